@@ -165,7 +165,10 @@ struct Panel {
     int32_t greeting = -1;
     int32_t greetingTimer = 0;
     bool readyShown = false;
-    bool topShown = false;
+    // The league-top badge: wanted from the member's card, shown once it has come in; its phase
+    // 0 settling, 1 to come in after the card, 2 settled.
+    bool topWanted = false, topShown = false;
+    uint32_t topPhase = 0;
     uint8_t topKind = 0;
     int32_t level = -1;
     char16_t name[18] = {};
@@ -922,11 +925,19 @@ private:
         const std::string n = std::to_string(i + 1) + "p";
         main(i).GetCast((n + "_chara").c_str()).SetImageCell(static_cast<int32_t>(p.character));
         main(i).GetCast((n + "_logo").c_str()).SetImageCell(i == ownIndex_ ? 0 : 1);
-        const bool top = info.master != 0;
-        if (top != p.topShown) {
-            p.topShown = top;
-            p.topKind = static_cast<uint8_t>(info.bestClass < 6 ? info.bestClass : 0);
-            standby_panels::PlayTopBadge(GetScenePlayer(), p.top, top, p.topKind);
+        p.topKind = info.bestClass;
+        SetTopMarkWanted(i, info.master != 0);
+    }
+
+    // The badge comes in once the member's card has arrived (UpdatePanel); off, it goes out now.
+    void SetTopMarkWanted(uint32_t i, bool on) {
+        Panel& p = panels_[i];
+        if (p.state == Panel::kEmpty || p.topWanted == on) return;
+        p.topWanted = on;
+        if (on) {
+            p.topPhase = 1;
+        } else if (!IsMotion(p.top, kMotionOut)) {
+            Play(p.top, kMotionOut);
         }
     }
 
@@ -939,7 +950,7 @@ private:
             for (auto* l : {&p.mark, &p.top, &p.main, &p.greetingLayer, &p.latency, &p.panel, &p.info}) Play(*l, kMotionOut, false);
             p.greeting = -1;
             p.greetingTimer = 0;
-            p.readyShown = p.topShown = false;
+            p.readyShown = p.topWanted = p.topShown = false;
             if (immediate) {
                 p.hasInfo = false;
                 ClearTexts(i);
@@ -952,7 +963,9 @@ private:
         } else if (state == Panel::kPresent) {
             if (i > 0 && !IsMotion(p.sign, kMotionOut)) Play(p.sign, kMotionOut, false);
             Play(p.mark, kMotionOut, false);
-            p.readyShown = false;
+            Play(p.top, kMotionOut, false);
+            SetToEnd(p.top);
+            p.readyShown = p.topWanted = p.topShown = false;
             p.greeting = -1;
             if (immediate) {
                 SetToEnd(p.sign);
@@ -1021,7 +1034,17 @@ private:
             }
         }
         if (p.readyShown && IsMotion(p.mark, kMotionIn) && p.mark.IsAnimationEnded()) Play(p.mark, "loop");
-        if (p.topShown && IsMotion(p.top, kMotionIn) && p.top.IsAnimationEnded()) Play(p.top, "loop");
+        if (p.topWanted != p.topShown) {
+            if (p.topPhase == 0 && IsMotion(p.top, kMotionIn) && p.top.IsAnimationEnded()) {
+                Play(p.top, "loop");
+                p.topShown = p.topWanted;
+                p.topPhase = 2;
+            } else if (p.topPhase == 1 && p.state != Panel::kEmpty && IsMotion(p.main, kMotionIn) &&
+                       p.main.IsAnimationEnded()) {
+                standby_panels::PlayTopBadge(GetScenePlayer(), p.top, true, p.topKind);
+                p.topPhase = 0;
+            }
+        }
         switch (phase_[i]) {
             case 1:
                 if (!Ended(p.main)) break;

@@ -73,6 +73,7 @@ void PlayTopBadge(TideWalkScenePlayer* player, TideWalkLayerHandle& badge, bool 
     }
     badge.SetVisible(true);
     Play(badge, kMotionIn);
+    if (kind >= 6) return;  // no pose of its own: the badge keeps the one it has
     char pose[12];
     std::snprintf(pose, sizeof pose, "typ_icon%u", static_cast<unsigned>(kind) + 1);
     if (player != nullptr) player->SampleAnimationStart(badge, pose);

@@ -37,7 +37,8 @@ void ColourGreetingBalloon(const TideWalkLayerHandle& balloon, uint32_t place);
 // variant in the player's language when there is one); an empty path takes the texture out.
 void ReplaceSceneTexture(ResTideWalkProject* project, TideWalkScenePlayer* player, const char* first, int offset,
                          const std::string& path);
-// The league-top badge: shown, it enters in the pose of its kind (0-5); hidden, it leaves.
+// The league-top badge: shown, it enters in the pose of its kind (0-5; another kind keeps the
+// pose it has); hidden, it leaves.
 void PlayTopBadge(TideWalkScenePlayer* player, TideWalkLayerHandle& badge, bool shown, uint8_t kind);
 // The rank step's name in the box at the cast, or "-" for a step outside 1-59.
 void PutRankStep(MessageManager* box, const TideWalkCastHandle& cast, uint32_t rankStep);

@@ -173,6 +173,40 @@ TEST_F(StandbyScreensTest, AMemberArrivingAtAWaitingOwnerIsToldTheOwnersReadySta
     EXPECT_TRUE(StepUntil([&] { return fake.readySent.size() > before; }, 120));
 }
 
+// A league-top member arriving: the badge waits for the member's card to come in, then comes in
+// itself in the pose of its kind and goes on looping.
+TEST_F(StandbyScreensTest, TheLeagueTopBadgeComesInOnceTheMembersCardHasArrived) {
+    for (const uint32_t limit : {2u, 4u}) {
+        SCOPED_TRACE(limit);
+        fake.limit = limit;
+        fake.count = 1;
+        fake.members[1].master = 0;
+        ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+        Steps(120);
+        fake.members[1].master = 1;
+        fake.members[1].bestClass = 2;
+        fake.count = 2;
+        fake.Event(StandbyLink::kMemberPlaced, 1);
+        TideWalkScenePlayer* player = Screen()->GetScenePlayer();
+        const TideWalkLayerHandle card = player->GetLayer(limit == 2 ? "machiuke_chara_2p" : "machiuke_2p");
+        const TideWalkLayerHandle badge = player->GetLayer("league_comp_2p");
+        const auto motion = [](const TideWalkLayerHandle& l) {
+            const char* name = l.Get() != nullptr ? l.Get()->GetCurrentAnimationName() : nullptr;
+            return std::string(name != nullptr ? name : "");
+        };
+        ASSERT_TRUE(StepUntil([&] { return motion(card) == "in"; }, 120));
+        int cardEnded = -1, badgeIn = -1;
+        for (int f = 0; f < 200 && badgeIn < 0; ++f) {
+            if (cardEnded < 0 && card.Get()->IsAnimationEnded()) cardEnded = f;
+            if (badge.IsVisible() && motion(badge) == "in") badgeIn = f;
+            Step();
+        }
+        ASSERT_GE(cardEnded, 0);
+        EXPECT_GE(badgeIn, cardEnded) << "the badge came in before the card";
+        EXPECT_TRUE(StepUntil([&] { return motion(badge) == "loop"; }, 120));
+    }
+}
+
 // A member's details arriving while the pressed ready button still plays its "press" lay the
 // buttons out again (their loop looks): the press is no longer waited for, and the room takes
 // input again instead of holding it for good.
