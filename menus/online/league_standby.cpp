@@ -20,6 +20,8 @@
 //   state 5 the owner's start command too (a guest that missed it follows the next one).
 // - Cancel with the own mark up lowers it; with it down (and no countdown) it leaves the lobby.
 // - The greeting cursor of the online-menu state is given back on both ways out.
+// - The owner leaving: both cards go out with the first two greeting thumbnails; once the guest's
+//   card is out, this player's comes in at place 0 and the thumbnails come back in its colour.
 //
 // States: 0 before input, 1 start (matching idle), 2 waiting (sub-states 0 wait for two members,
 //   1 start the 30-step countdown, 2 countdown running, 3 countdown over), 3 guest starting,
@@ -333,6 +335,10 @@ public:
             case kCmdGuestPanelGone:
                 RefreshMemberRecords(true);
                 RefreshButtons();
+                // The thumbnails that left with the owner come back, framed in this player's
+                // colour as the room's first member.
+                RefreshThumbnails();
+                PlayThumbnails(true, false);
                 ownerLeft_ = false;
                 return false;
             default:
@@ -474,6 +480,7 @@ private:
         } else {
             marks_[0].SetVisible(false);
         }
+        for (int k = 0; k < 2; ++k) PlayThumbnail(k, false, true);
     }
 
     void OnRoomMessage(uint32_t member, const uint8_t* payload, uint16_t length) {
@@ -850,14 +857,18 @@ private:
             Layer(layer).GetCast(cast).SetColorRGB(kMemberColours[own][0], kMemberColours[own][1], kMemberColours[own][2]);
         }
     }
-    void PlayThumbnails(bool in) {
-        Play(Layer("greeting_tmb_arrow"), in ? kMotionIn : kMotionOut);
-        for (int k = 0; k < 3; ++k) {
-            char layer[16];
-            std::snprintf(layer, sizeof layer, "greeting_tmb%d", k + 1);
-            const bool on = greetingCursor_ % 3 == k;
-            Play(Layer(layer), in ? (on ? kMotionInOn : kMotionInOff) : (on ? kMotionOutOn : kMotionOutOff));
-        }
+    // The arrow and the three thumbnails come in or go out; not restarted, one already in that
+    // motion goes on with it.
+    void PlayThumbnails(bool in, bool restart = true) {
+        Play(Layer("greeting_tmb_arrow"), in ? kMotionIn : kMotionOut, restart);
+        for (int k = 0; k < 3; ++k) PlayThumbnail(k, in, restart);
+    }
+    // Thumbnail k's "in" or "out", "_on" when it is the highlighted one.
+    void PlayThumbnail(int k, bool in, bool restart) {
+        char layer[16];
+        std::snprintf(layer, sizeof layer, "greeting_tmb%d", k + 1);
+        const bool on = greetingCursor_ % 3 == k;
+        Play(Layer(layer), in ? (on ? kMotionInOn : kMotionInOff) : (on ? kMotionOutOn : kMotionOutOff), restart);
     }
 
     void TakePickerResult() {

@@ -479,6 +479,38 @@ TEST_F(StandbyScreensTest, LeagueOwnerLeavingTakesBothCardsOutAndBringsTheGuests
     EXPECT_EQ(motion(guest), "out");
 }
 
+// The owner leaving takes the first two greeting thumbnails out with the cards; once the guest's
+// card is out they come back in (the third stays in), framed in the colour of place 0.
+TEST_F(StandbyScreensTest, LeagueOwnerLeavingTakesTwoThumbnailsOutUntilTheGuestsCardIsOut) {
+    fake.ownIndex = 1;
+    fake.count = 2;
+    ASSERT_TRUE(Open(online::CreateLeagueStandbyScreen));
+    Steps(120);
+    TideWalkScenePlayer* player = Screen()->GetScenePlayer();
+    ASSERT_NE(player, nullptr);
+    const auto motion = [player](const char* layer) {
+        const TideWalk::Layer* l = player->GetLayer(layer).Get();
+        const char* name = l != nullptr ? l->GetCurrentAnimationName() : nullptr;
+        return std::string(name != nullptr ? name : "");
+    };
+    const std::string third = motion("greeting_tmb3");
+    ASSERT_EQ(third.substr(0, 3), "in_");
+    fake.Event(StandbyLink::kMemberLeaving, 0);
+    EXPECT_EQ(motion("greeting_tmb1").substr(0, 4), "out_");
+    EXPECT_EQ(motion("greeting_tmb2").substr(0, 4), "out_");
+    EXPECT_EQ(motion("greeting_tmb3"), third);
+    fake.members[0] = fake.members[1];
+    fake.count = 1;
+    fake.ownIndex = 0;
+    fake.Event(StandbyLink::kMemberLeaving, 1);
+    fake.Event(StandbyLink::kMemberPlaced, 0);
+    ASSERT_TRUE(StepUntil([&] { return motion("greeting_tmb1").substr(0, 3) == "in_"; }, 200));
+    EXPECT_EQ(motion("greeting_tmb2").substr(0, 3), "in_");
+    EXPECT_EQ(motion("greeting_tmb3"), third);
+    EXPECT_EQ(motion("machiuke_info_2p"), "out");
+    EXPECT_TRUE(player->GetLayer("machiuke_info_2p").Get()->IsAnimationEnded()) << "back once the guest's card is out";
+}
+
 // A league player whose opponent leaves during the waiting countdown is left alone in the room and
 // may leave it: the countdown is hidden and its lock let go (it kept the player there for good).
 TEST_F(StandbyScreensTest, ALeagueOwnerWhoseGuestLeftDuringTheCountdownMayLeave) {
