@@ -568,7 +568,9 @@ private:
             memberLeft_ = true;
             ownerPlaced_ = false;
             log::Info("online: room member %u left", index);
-            if (state_ != kRoomMemberLeft && state_ != kRoomMemberLeftReplay) returnState_ = state_;
+            // The way back is the last state the room settled in (GoState): a member leaving while
+            // the picker closes for the start goes back to the running queue, which sees the barrier
+            // fall back.
             state_ = kRoomMemberLeft;
         } else if (kind == StandbyLink::kMemberInfo) {
             RefreshMembers(true);

@@ -159,6 +159,44 @@ TEST_F(StandbyScreensTest, RoomStartsOnTheOwnersWordAndALeaverReturnsAllToWaitin
     EXPECT_EQ(fake.setUpOwn, 0u);
 }
 
+// The countdown ends with the greeting picker open: the room asks it to close before leaving for
+// the match. A member leaving meanwhile takes the room back to the running queue's step, which
+// finds the barrier fallen back: the queue stops, the start is reported as not counted and the
+// lobby opens again; no match is set up.
+TEST_F(StandbyScreensTest, RoomMemberLeavingWhileThePickerClosesForTheStartStopsTheQueue) {
+    fake.limit = 3;
+    fake.count = 3;
+    ASSERT_TRUE(Open(online::CreateClubStandbyScreen));
+    ASSERT_TRUE(StepUntil([] { return Screen()->IsIdle(); }, 200));
+    Steps(60);
+    Press(kButtonRight);
+    Steps(20);
+    Press(kButtonA);
+    ASSERT_TRUE(StepUntil([this] { return fake.forces == 1; }, 100));
+    fake.barrier = StandbyLink::kBarrierCounting;  // the members still compare their counts
+    Steps(20);
+    Press(kButtonA);  // the greeting button (the start put the cursor on it): the picker opens
+    ASSERT_TRUE(StepUntil([] { return OpenPopup() == 3; }, 60));
+    fake.barrier = StandbyLink::kBarrierComplete;
+    ASSERT_TRUE(StepUntil([this] { return fake.queueStarts == 1; }, 20));
+    TideWalkScenePlayer* player = Screen()->GetScenePlayer();
+    const auto time = [player] {
+        const char* name = player->GetLayer("time").Get()->GetCurrentAnimationName();
+        return std::string(name != nullptr ? name : "");
+    };
+    ASSERT_TRUE(StepUntil([&] { return time() == "out"; }, 120)) << "the countdown ends";
+    Steps(2);
+    ASSERT_EQ(OpenPopup(), 3) << "the picker is still closing";
+    fake.count = 2;
+    fake.barrier = StandbyLink::kBarrierCollecting;
+    fake.Event(StandbyLink::kMemberLeaving, 2);
+    EXPECT_TRUE(StepUntil([this] { return fake.opens == 1; }, 200));
+    EXPECT_EQ(fake.queueStops, 1);
+    EXPECT_EQ(fake.interrupted, 1);
+    Steps(120);
+    EXPECT_EQ(fake.setUpCount, 0u);
+}
+
 // A member arriving at a room whose owner waits alone (no greeting shown yet) is placed at once:
 // the owner tells the newcomer its ready state.
 TEST_F(StandbyScreensTest, AMemberArrivingAtAWaitingOwnerIsToldTheOwnersReadyState) {
