@@ -46,8 +46,12 @@ inline constexpr const char* kSideArtLayer = "gumo";
 inline constexpr const char* kPadLayer = "control";
 inline constexpr const char* kPadListLayer = "control_list";
 inline constexpr const char* kPadCasts[4] = {"contorol_pic", "btn_l", "btn_LR", "btn_r"};
-// The menu's motion waits: "setteing_panel" out ends, the menu leaves.
+// The menu's motion waits on "setteing_panel", each holding the input until it ends: a tab's
+// opening transition (its first end makes the menu ready), the out before the menu leaves, and a
+// tab change's transition (nothing follows it).
+inline constexpr uint32_t kWaitTabOpened = 0;
 inline constexpr uint32_t kWaitLeave = 1;
+inline constexpr uint32_t kWaitTabChanged = 11;
 
 // Byte offsets of the option words in the "GAME" record and their bits.
 inline constexpr size_t kOptionWord = 72;

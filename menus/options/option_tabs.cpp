@@ -367,6 +367,9 @@ const MenuCursorLinkTable* OptionTab::CursorTable() const {
 }
 
 void OptionTab::Open(uint32_t) {
+    // The tab bar's transition onto this tab; the menu holds the input until it ends.
+    menu_->PlayLayerMotion(kTabLayer, ("next_on" + std::to_string(tab_)).c_str());
+    menu_->WaitMotionByName(menu_->GetScenePlayer(), kTabLayer, kWaitTabOpened);
     OnOpened();
     ReloadValues();
     PlacePanels();
@@ -556,6 +559,12 @@ void OptionTab::ResetToDefaults() {
     const bool ok = WriteDefaults();
     if (ok) ReloadValues();
     Saved(ok);
+    // The tabs whose settings live outside the rows (the voice bank, the mouse, the key names)
+    // are shown afresh: hidden, then opened again with their transition.
+    if (tab_ == kTabAudio || tab_ == kTabInputDevice || tab_ == kTabKeyboard) {
+        Hide();
+        Open(tab_);
+    }
 }
 
 DescriptionState OptionTab::BaseDescriptionState() const {
@@ -684,7 +693,8 @@ void PadLayoutTab::ShowPreset() {
     }
 }
 
-// The side art leaves at once and the diagram takes its place, transparent until it fades in.
+// The side art leaves at once and the diagram takes its place: the pad's casts transparent until
+// it fades in, the list in the preset's pose until its "next" starts.
 void PadLayoutTab::OnOpened() {
     if (TideWalkLayerHandle art = OptionLayer(menu_, kSideArtLayer)) {
         mydata::scene_helpers::PlayOn(art, kMotionIn);
@@ -695,8 +705,6 @@ void PadLayoutTab::OnOpened() {
     menu_->SetLayerShown(kPadLayer, true);
     menu_->SetLayerShown(kPadListLayer, true);
     ShowPreset();
-    // The list stays transparent until its "next" (a list shown before keeps its last look).
-    if (TideWalkScenePlayer* scene = menu_->GetScenePlayer()) scene->SampleAnimationStart(OptionLayer(menu_, kPadListLayer), "next");
     const TideWalkLayerHandle pad = OptionLayer(menu_, kPadLayer);
     for (const char* cast : kPadCasts)
         if (TideWalkCastHandle c = pad.GetCast(cast)) c.SetAlphaRecursive(0);

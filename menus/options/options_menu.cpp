@@ -199,7 +199,8 @@ void OptionsMenu::ChangeTab(bool right) {
     if (texts_ != nullptr) texts_->ResetMarquees();
     InitCursor(0);
     CurrentTabObject()->Open(tab_);
-    PlaySe(kSeCursor);
+    WaitMotionByName(GetScenePlayer(), kTabLayer, kWaitTabChanged);
+    if (ready_) PlaySe(kSeCursor);
 }
 
 void OptionsMenu::EnterRows() {
@@ -333,6 +334,8 @@ void OptionsMenu::Update() {
             const uint32_t kind = pendingPopup_;
             pendingPopup_ = kPopupNone;
             OpenPopup(kind);
+        } else if (IsWaitPending()) {
+            // A tab's transition holds the tab bar and the rows.
         } else if (tabBarFocus_) {
             UpdateTabBar();
         } else {
@@ -385,6 +388,7 @@ void OptionsMenu::OnAction(uint32_t action, int32_t cursor) {
 
 bool OptionsMenu::OnWaitMotionEnd(const char* layer, uint32_t id) {
     if (handler_ == popup_.get()) popup_->OnMotionEnd(layer, id);
+    if (id == kWaitTabOpened) ready_ = true;
     if (id == kWaitLeave) BackMenu();
     return false;
 }
@@ -413,8 +417,12 @@ void OptionsMenu::SetLayerShown(const char* layer, bool shown) {
 void OptionsMenu::Refresh() {
     if (GetScenePlayer() == nullptr) return;
     if (!leaving_) {
+        // The opening "in" and a tab's "next_on" transition run to their end; then the tab stands
+        // lit with the tab-bar focus, dimmed with the rows'.
         const std::string tabMotion = (tabBarFocus_ ? "on" : "off") + std::to_string(tab_);
-        if (!IsLayerMotion(kTabLayer, kMotionIn) || IsLayerMotionEnded(kTabLayer))
+        const std::string transition = "next_on" + std::to_string(tab_);
+        const bool moving = IsLayerMotion(kTabLayer, kMotionIn) || IsLayerMotion(kTabLayer, transition.c_str());
+        if (!moving || IsLayerMotionEnded(kTabLayer))
             PlayLayerMotion(kTabLayer, tabMotion.c_str(), false);
     }
     SetCastShown(kTabLayer, "tab_lit", true);

@@ -123,6 +123,8 @@ private:
     uint32_t tab_ = 0;
     bool tabBarFocus_ = true;
     bool leaving_ = false;
+    // The first opening transition has ended: a tab change sounds from then on.
+    bool ready_ = false;
     bool leaveRowsRequest_ = false;
     bool savingWritten_ = false;
     bool trialActive_ = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "menus/options/options_menu.h"
+#include "menus/options/option_scene.h"
 #include "menus/options/option_text_controls.h"
 #include "menus/mydata/scene_helpers.h"
 #include "host/frame_loop.h"
@@ -158,7 +159,8 @@ protected:
     // The behaviour needs no pixels: frames in the frame loop's order, without drawing.
     void Run(int frames) { RunUndrawn(frames); }
     // A tap: pressed for one frame, released the next, then a few frames to settle, and while a
-    // popup's window or button moves (in, press, out: the menu holds the input), until it rests.
+    // popup's window or button moves (in, press, out) or a tab's transition runs (the menu holds
+    // the input), until it rests.
     void Tap(uint32_t mask, int settle = 3) {
         input_.Press(mask);
         Run(1);
@@ -167,12 +169,16 @@ protected:
         SettlePopup();
     }
     void SettlePopup() {
-        MainMenuSeq* seq = MainMenuSeq::Get();
-        auto* menu = seq != nullptr ? dynamic_cast<OptionsMenu*>(seq->GetCurrentScreen()) : nullptr;
-        for (int i = 0; i < 60 && menu != nullptr && menu->PopupKind() != kPopupNone &&
-                        (menu->IsWaitPending() || menu->Popup()->IsClosing());
-             ++i)
+        for (int i = 0; i < 60; ++i) {
+            MainMenuSeq* seq = MainMenuSeq::Get();
+            auto* menu = seq != nullptr ? dynamic_cast<OptionsMenu*>(seq->GetCurrentScreen()) : nullptr;
+            // The menu's leaving is not waited for: a test looks at its out.
+            if (menu == nullptr || (menu->IsWaitPending() && menu->GetWaitMotionId() == option_scene::kWaitLeave))
+                return;
+            const bool popupMoving = menu->PopupKind() != kPopupNone && menu->Popup()->IsClosing();
+            if (!menu->IsWaitPending() && !popupMoving) return;
             Run(1);
+        }
     }
     void TapKey(uint8_t code) {
         keys_->keys[code] = 0x80;
@@ -798,6 +804,46 @@ TEST_F(OptionsWithSoundTest, LeavingTheAudioTabFreesItsVoiceBank) {
     EXPECT_FALSE(IsVoicePlaying(0));
 }
 
+// A tab change plays the tab bar's transition onto the new tab ("next_on" with its number) with the
+// cursor sound; until the transition ends the tab bar takes no key, then the tab stands lit.
+TEST_F(OptionsWithSoundTest, ATabChangePlaysItsTransitionAndHoldsTheKeysUntilItEnds) {
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    auto tabBarMotion = [&] {
+        const char* name = menu->GetScenePlayer()->GetLayer("setteing_panel").Get()->GetCurrentAnimationName();
+        return std::string(name != nullptr ? name : "");
+    };
+    auto cursorSounds = [] {
+        int n = 0;
+        for (int c = 0; c < kSeChannels; ++c)
+            if (GetChannelSoundId(1, c) == 2004 && IsSePlaying(GetChannelHandle(1, c))) ++n;
+        return n;
+    };
+    ASSERT_EQ(tabBarMotion(), "on0");
+    StopAllSeImmediately();
+    input_.Press(kButtonRight);
+    Run(1);
+    input_.Release(kButtonRight);
+    EXPECT_EQ(menu->CurrentTab(), 1u);
+    EXPECT_EQ(tabBarMotion(), "next_on1");
+    EXPECT_EQ(cursorSounds(), 1);
+    input_.Press(kButtonRight);
+    Run(1);
+    input_.Release(kButtonRight);
+    EXPECT_EQ(menu->CurrentTab(), 1u) << "held while the transition runs";
+    input_.Press(kButtonDown);
+    Run(1);
+    input_.Release(kButtonDown);
+    EXPECT_TRUE(menu->IsTabBarFocused());
+    for (int i = 0; i < 30 && menu->IsWaitPending(); ++i) Run(1);
+    Run(1);
+    EXPECT_EQ(tabBarMotion(), "on1");
+    input_.Press(kButtonRight);
+    Run(1);
+    input_.Release(kButtonRight);
+    EXPECT_EQ(menu->CurrentTab(), 2u);
+}
+
 // A volume step at the end of its slider still applies the volume and plays the voice preview.
 TEST_F(OptionsWithSoundTest, AVolumeStepAtTheEndStillPlaysItsPreview) {
     OptionsMenu* menu = Start();
@@ -834,8 +880,17 @@ TEST_F(OptionsMenuTest, RestoringDefaultsAsksAndWrites) {
     EXPECT_EQ(menu->Rows()[0].value, 19);
     Tap(kButtonX);
     Tap(kButtonRight);
-    Tap(kButtonA);  // "yes"
-    Run(40);
+    // "yes": the tab is shown afresh, with the tab bar's transition onto it.
+    const std::string transition = "next_on" + std::to_string(kTabInputDevice);
+    bool transitionSeen = false;
+    input_.Press(kButtonA);
+    for (int i = 0; i < 60; ++i) {
+        Run(1);
+        input_.Release(kButtonA);
+        const char* name = menu->GetScenePlayer()->GetLayer("setteing_panel").Get()->GetCurrentAnimationName();
+        transitionSeen = transitionSeen || (name != nullptr && transition == name);
+    }
+    EXPECT_TRUE(transitionSeen);
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupSaved));
     config::GetInputConfig(&input);
     EXPECT_FLOAT_EQ(input.Sensitivity, 0.5f);
@@ -1456,6 +1511,12 @@ protected:
         }
         return alpha;
     }
+    // Where the list's root stands across.
+    float ListX(OptionsMenu* menu) {
+        float pos[3] = {}, scale[3] = {};
+        Layer(menu, "control_list").GetCast("root").GetPositionAndScale(pos, scale);
+        return pos[0];
+    }
     static PadLayoutTab* Pad(OptionsMenu* menu) { return dynamic_cast<PadLayoutTab*>(menu->CurrentTabObject()); }
 };
 
@@ -1473,6 +1534,7 @@ TEST_F(PadDiagramTest, OpeningFadesTheDiagramInAndTheSideArtOut) {
     EXPECT_TRUE(Layer(menu, "control_list").IsVisible());
     EXPECT_EQ(Motion(menu, "control"), "tableB");
     EXPECT_EQ(Motion(menu, "control_list"), "tableB");
+    const float listX = ListX(menu);
     EXPECT_EQ(PadAlpha(menu), 0);
     EXPECT_EQ(Motion(menu, "gumo"), "out");
     EXPECT_FLOAT_EQ(Frame(menu, "gumo"), 1);
@@ -1494,30 +1556,38 @@ TEST_F(PadDiagramTest, OpeningFadesTheDiagramInAndTheSideArtOut) {
     Run(1);  // f15
     EXPECT_EQ(Motion(menu, "control"), "tableB");
     EXPECT_EQ(Motion(menu, "control_list"), "tableB");
+    // Before its "next" the list stood in the preset's pose, where it comes to rest.
+    EXPECT_FLOAT_EQ(listX, ListX(menu));
     // The side art's "out" ended (f9) and stays: the pad tab does not bring it back.
     EXPECT_EQ(Motion(menu, "gumo"), "out");
     EXPECT_TRUE(Layer(menu, "gumo").IsAnimationEnded());
 }
 
-// Leaving while "in" is at frame 4 of 12 starts "out" (8 frames) at 8 - 8 x 4 / 12 = 5.33, shown
-// as 6.33 after the frame's advance; leaving after "in" has ended starts "out" at 0.
+// Leaving while "in" runs (the tab bar's transition onto the pad tab holds the keys for its first
+// frames) starts "out" (8 frames) at the frame that mirrors the progress of "in" (12 frames),
+// 8 - 8 x f / 12, shown one frame further after the frame's advance; leaving after "in" has ended
+// starts "out" at 0.
 TEST_F(PadDiagramTest, LeavingMidFadeTurnsFromTheMirroredFrame) {
     OptionsMenu* menu = StartWithPreset(0);
     ASSERT_NE(menu, nullptr);
     GoToTab(menu, kTabInputDevice);
     PressFrame(kButtonRight);  // f0
-    Run(5);                    // f5: "in" at frame 4
+    for (int i = 0; i < 30 && menu->IsWaitPending(); ++i) Run(1);
+    ASSERT_FALSE(menu->IsWaitPending());
     ASSERT_EQ(Motion(menu, "control"), "in");
-    ASSERT_FLOAT_EQ(Frame(menu, "control"), 4);
+    const float inFrame = Frame(menu, "control");
+    ASSERT_GT(inFrame, 0.0f);
+    ASSERT_LT(inFrame, 12.0f);
     PressFrame(kButtonRight);  // to the keyboard tab
     EXPECT_EQ(menu->CurrentTab(), static_cast<uint32_t>(kTabKeyboard));
     EXPECT_EQ(Motion(menu, "control"), "out");
-    EXPECT_NEAR(Frame(menu, "control"), 8.0f - 8.0f * 4.0f / 12.0f + 1.0f, 1e-4);
+    EXPECT_NEAR(Frame(menu, "control"), 8.0f - 8.0f * inFrame / 12.0f + 1.0f, 1e-4);
     EXPECT_FALSE(Layer(menu, "control_list").IsVisible());
     EXPECT_EQ(Motion(menu, "gumo"), "in");
     EXPECT_FLOAT_EQ(Frame(menu, "gumo"), 1);
 
     // Back on the pad tab until the diagram is shown, then away: "out" from its start.
+    Run(10);
     PressFrame(kButtonLeft);
     Run(20);
     ASSERT_EQ(Pad(menu)->FadeState(), 4u);
