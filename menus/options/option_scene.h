@@ -15,7 +15,6 @@ inline constexpr uint32_t kHintResetReturnDecision = 2;
 inline constexpr int32_t kSeDecide = 2001;
 inline constexpr int32_t kSeBack = 2002;
 inline constexpr int32_t kSeCursor = 2004;
-inline constexpr int32_t kSeRefused = 2005;
 inline constexpr uint8_t kKeyReturn = 28;
 inline constexpr uint8_t kKeyReset = 19;  // R: restore the defaults, as button X
 

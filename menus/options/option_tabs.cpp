@@ -523,10 +523,8 @@ void OptionTab::UpdateArrowMotions() {
 void OptionTab::OnAction(uint32_t action) {
     const int32_t cursor = menu_->ActionCursor();
     if (action == CommonMenuTWTask::kActionDecide) {
-        if (cursor != OkRow()) {
-            OnDecideRow(cursor);
-            return;
-        }
+        // Decide acts on OK only (a key cell takes a key by a click or the Return key).
+        if (cursor != OkRow()) return;
         menu_->PlayLayerMotion(kOkLayer, kMotionPress);
         if (!menu_->dirty) {
             menu_->RequestPopup(kPopupNoChanges);
@@ -1044,21 +1042,13 @@ void KeyboardTab::OnRowClicked(uint32_t row, float) {
     if (CanCapture(static_cast<int32_t>(row))) StartCapture(row);
 }
 
+// Return on a key cell of the custom layout starts a capture, silently.
 bool KeyboardTab::UpdateRows() {
     if (keyMode_ == kCustomLayout && menu_->Input().IsKeyTriggered(kKeyReturn) && CanCapture(menu_->GetCursor())) {
         StartCapture(static_cast<uint32_t>(menu_->GetCursor()));
         return true;
     }
     return false;
-}
-
-void KeyboardTab::OnDecideRow(int32_t cursor) {
-    if (CanCapture(cursor)) {
-        PlaySe(kSeDecide);
-        StartCapture(static_cast<uint32_t>(cursor));
-    } else if (cursor >= 1) {
-        PlaySe(kSeRefused);
-    }
 }
 
 void KeyboardTab::StartCapture(uint32_t cell) {

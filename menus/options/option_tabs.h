@@ -137,8 +137,6 @@ protected:
     virtual bool IsStepAllowed(uint32_t) const { return true; }
     // The row's value never moves: a step only changes its setting (the audio device row).
     virtual bool KeepsRowValue(uint32_t) const { return false; }
-    // A decide on a value row (the keyboard tab's cells).
-    virtual void OnDecideRow(int32_t) {}
     // Own work of the rows' frame; true: the frame's input is used up.
     virtual bool UpdateRows() { return false; }
     // The keyboard tab's key cells.
@@ -295,7 +293,6 @@ protected:
     bool ConfirmChanges() override;
     bool WriteDefaults() override;
     bool ApplyStep(uint32_t row, bool up, bool changed) override;
-    void OnDecideRow(int32_t cursor) override;
     bool UpdateRows() override;
     void ShowCells(int32_t cursor) override;
     bool HoverAllowed(uint32_t row) const override;

@@ -47,7 +47,8 @@ namespace {
 
 class KeyInput : public testing::ScriptedInput {
 public:
-    bool IsKeyTriggered(uint8_t) override { return false; }
+    // Keys (Return on a key cell, R) as the game reads them: from the keyboard behind the facade.
+    bool IsKeyTriggered(uint8_t code) override { return CommonInput::IsKeyTriggered(code); }
     int CountInputDevices() override { return 1; }
     int CountPads() override { return 0; }
     void SetPlayerDeviceMap(bool, int) override {}
@@ -184,6 +185,17 @@ protected:
         keys_->keys[code] = 0x80;
         Run(2);
         keys_->keys[code] = 0;
+        Run(2);
+        SettlePopup();
+    }
+    // Return, which on the keyboard is also the decide button.
+    void TapReturn() {
+        keys_->keys[0x1C] = 0x80;
+        input_.Press(kButtonA);
+        Run(1);
+        input_.Release(kButtonA);
+        Run(1);
+        keys_->keys[0x1C] = 0;
         Run(2);
         SettlePopup();
     }
@@ -637,7 +649,7 @@ TEST_F(OptionsMenuTest, KeyCaptureAssignsAndDeduplicates) {
     Tap(kButtonDown);  // cell 4: Right, first key
     EXPECT_EQ(menu->GetCursor(), 4);
     EXPECT_EQ(menu->Texts()->DescriptionIndex(), 85u);
-    Tap(kButtonA);
+    TapReturn();
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupCaptureKey));
     TapKey(0x0F);  // Tab is not accepted: the capture goes on
     EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupCaptureKey));
@@ -650,7 +662,7 @@ TEST_F(OptionsMenuTest, KeyCaptureAssignsAndDeduplicates) {
     Tap(kButtonDown);
     for (int cell = 7; cell <= 9; ++cell) {
         EXPECT_EQ(menu->GetCursor(), cell);
-        Tap(kButtonA);
+        TapReturn();
         TapKey(0x01);
         if (cell < 9) Tap(kButtonRight);
     }
@@ -664,7 +676,7 @@ TEST_F(OptionsMenuTest, KeyCaptureAssignsAndDeduplicates) {
     Tap(kButtonUp);
     Tap(kButtonUp);  // cell 9
     EXPECT_EQ(menu->GetCursor(), 9);
-    Tap(kButtonA);
+    TapReturn();
     TapKey(0x1E);  // A
     for (int i = 0; i < 5; ++i) Tap(kButtonDown);
     EXPECT_EQ(menu->GetCursor(), 22);
@@ -842,6 +854,49 @@ TEST_F(OptionsWithSoundTest, ATabChangePlaysItsTransitionAndHoldsTheKeysUntilItE
     Run(1);
     input_.Release(kButtonRight);
     EXPECT_EQ(menu->CurrentTab(), 2u);
+}
+
+// On a key cell of the custom layout decide alone (a pad's A) does nothing; Return starts the
+// capture without a sound. On a fixed cell Return does nothing either.
+TEST_F(OptionsWithSoundTest, ReturnNotDecideStartsAKeyCaptureSilently) {
+    config::InputConfig input;
+    config::GetInputConfig(&input);
+    input.Mode = 3;
+    config::SetInputConfig(input);
+    OptionsMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    GoToTab(menu, kTabKeyboard);
+    Tap(kButtonA);
+    Tap(kButtonDown);
+    ASSERT_EQ(menu->GetCursor(), 1);  // a fixed Pause cell
+    auto playing = [](int32_t id) {
+        for (int c = 0; c < kSeChannels; ++c)
+            if (GetChannelSoundId(1, c) == id && IsSePlaying(GetChannelHandle(1, c))) return true;
+        return false;
+    };
+    StopAllSeImmediately();
+    TapReturn();
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+    EXPECT_FALSE(playing(2005));
+    Tap(kButtonRight);
+    Tap(kButtonRight);
+    ASSERT_EQ(menu->GetCursor(), 3);  // Pause's third key
+    StopAllSeImmediately();
+    Tap(kButtonA);
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupNone));
+    EXPECT_FALSE(playing(2001));
+    keys_->keys[0x1C] = 0x80;
+    input_.Press(kButtonA);
+    Run(1);
+    input_.Release(kButtonA);
+    EXPECT_FALSE(playing(2001));
+    Run(1);
+    keys_->keys[0x1C] = 0;
+    Run(2);
+    SettlePopup();
+    EXPECT_EQ(menu->PopupKind(), static_cast<uint32_t>(kPopupCaptureKey));
+    TapKey(0x48);
+    EXPECT_EQ(menu->Keys().Layout(kCustomLayout)[7][2], 0x48);
 }
 
 // A volume step at the end of its slider still applies the volume and plays the voice preview.
@@ -1961,7 +2016,7 @@ TEST_P(KeyCellsTest, ShowPicturesAndNames) {
     Tap(kButtonRight);
     Tap(kButtonRight);
     ASSERT_EQ(menu->GetCursor(), 3);
-    Tap(kButtonA);
+    TapReturn();
     TapKey(0x48);
     EXPECT_EQ(keys->CellText(3)->ShownText(), language == 0 ? u"テンキー8" : u"Num 8");
     EXPECT_EQ(CellOf(keys->Panels()[3], "short_panel_txt"), 9);
