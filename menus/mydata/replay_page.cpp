@@ -708,6 +708,10 @@ void ReplayPage::LeaveRows() {
     MoveCursor(0, false);
     menu_->Play(kSettingPanel, page_ == kPageOwnReplays ? "on0" : "on1");
     SetSettingArrowsVisible(true);
+    for (const auto& [layer, cast] : {std::pair{"setting_arrow_right", "tab_arrow_right_shadow0"},
+                                      std::pair{"setting_arrow_left", "tab_arrow_left_shadow0"}})
+        if (TideWalkLayerHandle h = menu_->Layer(layer))
+            if (TideWalkCastHandle c = h.GetCast(cast)) c.SetAlphaRecursive(255);
     menu_->SetFooter(kHintTabs);
 }
 
@@ -821,14 +825,20 @@ bool ReplayPage::MoveCursor(int32_t delta, bool highlight) {
             rowLit_[static_cast<size_t>(r)] = false;
             continue;
         }
+        // Both pages' rows stand at the end of "off"; the lit row comes on, a row losing the light
+        // fades off when the move highlights, else it turns to its unlit loop.
+        for (TideWalkLayerHandle* both : {&ownRows_[static_cast<size_t>(r)], &othersRows_[static_cast<size_t>(r)]}) {
+            if (!*both) continue;
+            PlayLayer(*both, "off");
+            both->Get()->SetFrame(both->Get()->GetEndFrame());
+            both->ApplyCurrentFrame();
+        }
         const bool lit = highlight && window_.top + r == window_.cursor;
         if (lit != rowLit_[static_cast<size_t>(r)]) {
-            PlayLayer(row, lit ? "on" : (rowLit_[static_cast<size_t>(r)] ? "off" : "loop_off"));
+            PlayLayer(row, lit ? "on" : (highlight ? "off" : "loop_off"));
             rowLit_[static_cast<size_t>(r)] = lit;
         } else if (lit) {
             PlayLayer(row, "on");
-        } else if (IsMotion(row, "loop_no_replay")) {
-            PlayLayer(row, "loop_off");
         }
     }
     ShowFavouriteStars();
@@ -882,8 +892,7 @@ void ReplayPage::UpdateRows() {
             const uint32_t kind = e->matchKind;
             SetCell(row, "list_gamemode", kind == 0 ? 1 : kind == 2 ? 2 : kind == 3 ? 3 : 0);
         } else {
-            std::u16string poster = e->poster[0] != 0 ? e->poster : e->players[0].name;
-            Put(text, row, "list_sysfont0", poster);
+            Put(text, row, "list_sysfont0", e->poster);
             Put(text2, row, "list_sysfont1", DateText(*e));
             const uint8_t* h = store_ != nullptr ? store_->GetSavedReplayHeader(e->listed) : nullptr;
             ShowCast(row, "list_katagaki", h != nullptr && h[30] == 1);

@@ -91,6 +91,9 @@ public:
     const MessageManager* RowDateText(int32_t r) const {
         return page_ == 1 ? rowTexts2_[static_cast<size_t>(r)] : rowTexts_[static_cast<size_t>(r)];
     }
+    // The poster's name on everyone's row r (0-4) and on the panel.
+    const MessageManager* RowNameText(int32_t r) const { return rowTexts_[static_cast<size_t>(r)]; }
+    const MessageManager* PosterText() const { return posterText_; }
     const MessageManager* PostedDateText() const { return postedDateText_; }
     const MessageManager* PostedTimeText() const { return postedTimeText_; }
     const MessageManager* VersionText() const { return versionText_; }

@@ -261,6 +261,66 @@ TEST_F(ViewingMenuTest, DatesFollowTheTextLanguage) {
     file::SetLanguage(language);
 }
 
+// Everyone's rows name the poster only; the panel names the first player when the poster has no name.
+TEST_F(ViewingMenuTest, EveryonesRowsShowThePostersNameOnly) {
+    auto poster = [](const char16_t* name) {
+        return [name](std::vector<uint8_t>& image) {
+            std::fill(image.begin() + 316, image.begin() + 350, 0);
+            for (size_t i = 0; name[i] != 0 && i < 17; ++i) {
+                image[316 + 2 * i] = static_cast<uint8_t>(name[i] & 0xFF);
+                image[317 + 2 * i] = static_cast<uint8_t>(name[i] >> 8);
+            }
+        };
+    };
+    Save(false, 0, 2021, 2, poster(u"Kumo"));
+    Save(false, 0, 2020, 2, poster(u""));
+    ASSERT_TRUE(EnterViewing());
+    PressIdle(kButtonRight);
+    ReplayPage* page = Menu()->GetReplayPage();
+    ASSERT_EQ(page->GetPage(), 1u);
+    PressIdle(kButtonDown);
+    Steps(2);
+    auto text = [](const MessageManager* m) { return m != nullptr ? m->WholeText() : std::u16string(); };
+    EXPECT_EQ(text(page->RowNameText(0)), u"Kumo");
+    EXPECT_EQ(text(page->RowNameText(1)), u"");
+    EXPECT_EQ(text(page->PosterText()), u"Kumo");
+    const std::u16string first = page->Lists().others[1].players[0].name;
+    ASSERT_FALSE(first.empty());
+    PressIdle(kButtonDown);
+    Steps(2);
+    EXPECT_EQ(text(page->PosterText()), first);
+    EXPECT_EQ(text(page->RowNameText(1)), u"");
+}
+
+// Each shown row stands at the end of "off" before the cursor lights its own; leaving the list
+// (no highlight) turns the lit row to its unlit loop, a move in the list fades it off.
+TEST_F(ViewingMenuTest, ARowLosingTheLightFadesOnlyWhenTheListKeepsTheFocus) {
+    Save(true, 0, 2021);
+    Save(true, 0, 2020);
+    ASSERT_TRUE(EnterViewing());
+    ReplayPage* page = Menu()->GetReplayPage();
+    auto motion = [&](int32_t r) {
+        const char* name = page->RowLayer(r).Get()->GetCurrentAnimationName();
+        return std::string(name != nullptr ? name : "");
+    };
+    Press(kButtonDown);
+    Steps(1);
+    EXPECT_EQ(motion(0), "on");
+    EXPECT_EQ(motion(1), "off");
+    EXPECT_TRUE(page->RowLayer(1).IsAnimationEnded());
+    ASSERT_TRUE(Idle());
+    Press(kButtonDown);
+    Steps(1);
+    EXPECT_EQ(motion(0), "off");
+    EXPECT_EQ(motion(1), "on");
+    ASSERT_TRUE(Idle());
+    PressIdle(kButtonUp);
+    Press(kButtonUp);  // back to the page tabs
+    Steps(1);
+    ASSERT_TRUE(Menu()->tabBarFocus);
+    EXPECT_EQ(motion(0), "loop_off");
+}
+
 // The information panel by the players of a replay: the characters on the thumbnail (the players
 // on the right side face left: cells 2 and 7 become 3 and 8), one panel per shown player, the
 // computers' logos by the number of people, the layout motion ("in_" when the page opens, "on_"
