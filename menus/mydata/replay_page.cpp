@@ -234,10 +234,9 @@ ReplayPage::ReplayPage(ViewingMenu* menu) : MydataTab(menu), menu_(menu) {
         copies("new", newMarks_);
     }
     store_ = SavedReplayStore::Find();
-    ReplayPageReturnState& back = GetReplayPageReturnState();
-    (void)back;
     if (store_ != nullptr) {
-        dataState_ = kDataWaitHeaders;
+        // Back from a replay the kept lists stand; otherwise they are built from what the store holds.
+        dataState_ = GetReplayPageReturnState().returning ? kDataIdle : kDataWaitHeaders;
     } else {
         store_ = SavedReplayStore::Create();
         ownsStore_ = true;
@@ -257,7 +256,12 @@ ReplayPage::ReplayPage(ViewingMenu* menu) : MydataTab(menu), menu_(menu) {
 }
 
 ReplayPage::~ReplayPage() {
-    if (opening_) StopBgm(0, false);
+    // The lists stay for the return from a replay being opened.
+    if (opening_) {
+        StopBgm(0, false);
+    } else {
+        lists_ = {};
+    }
     if (SavedReplayStore* s = SavedReplayStore::Find(); s != nullptr && s == store_) {
         s->SetListingMode(0);
         if (ownsStore_) SavedReplayStore::Destroy();
@@ -320,25 +324,8 @@ void ReplayPage::StepData() {
                 break;
             }
             BuildLists();
-            ReplayPageReturnState& back = GetReplayPageReturnState();
             const uint32_t page = GetViewingPage();
-            if (back.returning && page <= kPageOthersReplays) {
-                // Back from a replay: the list had the focus, at the same place.
-                firstLoadDone_ = true;
-                window_.cursor = back.cursor;
-                window_.top = back.top;
-                menu_->tabBarFocus = false;
-                Open(page);
-                window_.cursor = std::min(back.cursor, std::max(0, window_.count - 1));
-                window_.top = std::min(back.top, window_.cursor);
-                MoveCursor(0, true);
-                ShowReplayInfo(Entry(window_.cursor));
-                back = {};
-                menu_->SetMascotVisible(false);
-                menu_->SetFooter(kHintList);
-            } else if (!firstLoadDone_ && page <= kPageOthersReplays && window_.count > 0) {
-                Open(page);
-            }
+            if (!firstLoadDone_ && page <= kPageOthersReplays && window_.count > 0) Open(page);
             firstLoadDone_ = true;
             dataState_ = kDataIdle;
             break;
@@ -479,12 +466,30 @@ void ReplayPage::RequestDeleteNonFavourites() {
 
 void ReplayPage::RequestOpenReplay() { openState_ = kOpenStart; }
 
+// Back from a replay: the kept lists come back at once, the list focused at the same place.
 void ReplayPage::RestoreListPosition() {
-    // The list comes back once the headers are loaded again (StepData); until then the rows have
-    // the focus and no popup is open.
-    if (!GetReplayPageReturnState().returning) return;
+    ReplayPageReturnState& back = GetReplayPageReturnState();
+    if (!back.returning) return;
+    const uint32_t page = GetViewingPage();
+    if (page > kPageOthersReplays) {
+        back = {};
+        return;
+    }
     menu_->tabBarFocus = false;
+    firstLoadDone_ = true;
+    page_ = page;
+    RefreshCounts();
     menu_->popupOpen = false;
+    window_.cursor = back.cursor;
+    window_.top = back.top;
+    Open(page);
+    window_.cursor = std::min(back.cursor, std::max(0, window_.count - 1));
+    window_.top = std::min(back.top, window_.cursor);
+    MoveCursor(0, true);
+    ShowReplayInfo(Entry(window_.cursor));
+    back = {};
+    menu_->SetMascotVisible(false);
+    menu_->SetFooter(kHintList);
 }
 
 // ---- marks ----

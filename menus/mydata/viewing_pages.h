@@ -8,6 +8,7 @@
 
 #include "menus/mydata/mydata_tab.h"
 #include "menus/mydata/replay_list.h"
+#include "menus/mydata/viewing_state.h"
 #include "src/graphic/tidewalk/handles.h"
 
 namespace gumo {
@@ -142,7 +143,8 @@ private:
     MessageManager* postedTimeText_ = nullptr;
     MessageManager* versionText_ = nullptr;
     std::array<bool, 5> rowLit_ = {};
-    ReplayLists lists_;
+    // Program-wide: they outlive the page while a replay plays.
+    ReplayLists& lists_ = KeptReplayLists();
     ListWindow window_;
     int32_t savedMenuCursor_ = 0;
     uint32_t dataState_ = kDataIdle;

@@ -5,11 +5,13 @@
 // Rules:
 // - Program-wide values, reset by ResetViewingSavedState (the my-data top menu calls it when it
 //   opens, so a fresh visit starts on page 0 with nothing to restore).
-// - The replay lists themselves are rebuilt from the save file by the next viewing menu; only the
-//   list position survives.
+// - The replay lists survive with the list position while a replay plays, so the next viewing
+//   menu shows them at once; they are dropped when a viewing menu goes without opening a replay.
 // - Main thread only.
 #pragma once
 #include <cstdint>
+
+#include "menus/mydata/replay_list.h"
 
 namespace gumo::menu::mydata {
 
@@ -36,7 +38,9 @@ uint32_t GetViewingPage();
 void SetViewingPage(uint32_t page);  // taken modulo the page count
 ReplayPageReturnState& GetReplayPageReturnState();
 StaffRollReturnState& GetStaffRollReturnState();
-// Page 0, and both return states cleared.
+// The replay pages' lists (both pages), built once from the saved headers.
+ReplayLists& KeptReplayLists();
+// Page 0, both return states cleared and the kept lists dropped.
 void ResetViewingSavedState();
 
 }  // namespace gumo::menu::mydata

@@ -626,6 +626,13 @@ TEST_F(ViewingMenuTest, OpensAReplayAndComesBackToTheSamePlace) {
     SavedReplayStore::Destroy();
     GetMydataMenuMemory().storeOwned = false;
     SceneSwitcher::Start(kSceneMainMenu);
+    // The kept lists are shown as soon as the menu stands, before any header is read again.
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; }, 400));
+    page = Menu()->GetReplayPage();
+    EXPECT_NE(page->GetDataState(), ReplayPage::kDataIdle);
+    EXPECT_EQ(page->Lists().own.size(), 7u);
+    EXPECT_EQ(page->Window().cursor, 5);
+    EXPECT_EQ(page->Window().top, 1);
     ASSERT_TRUE(StepUntil([] { return Menu() != nullptr && Menu()->IsIdle() &&
                                       Menu()->GetReplayPage()->GetDataState() == ReplayPage::kDataIdle; }, 400));
     Steps(5);
