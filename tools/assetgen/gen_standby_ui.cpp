@@ -14,9 +14,12 @@
 // text/league_names*.txt).
 // Every layer, cast, motion and pose the rooms and the picker play, sample or wait for is written
 // here (the names come from the screens' top comments); waited motions are short and end.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/system/core/text.h"
@@ -184,13 +187,15 @@ void BalloonLayer(std::ostringstream& s, const std::string& layer, const std::st
     Anim(s, "out", 8).Cast("balloon").Track("color_a", {{0, 1}, {8, 0}}).Track("scale_y", {{0, 1}, {8, 0.6f}});
 }
 
-// The countdown "time": two digit casts.
+// The countdown "time": its caption and two digit casts. The box fills the gap between the two
+// member panels (200 px); the caption is drawn with its text 35 px high, so that it still reads
+// at half the full picture's size (a 960x540 window).
 void TimeLayer(std::ostringstream& s, float x, float y) {
     s << "  layer time\n    cast time_root pos " << F(x) << " " << F(y) << "\n";
-    s << Slice("time_body", "accent", "parent time_root size 200 150");
-    s << Label("time_caption", "parent time_root pos 0 -52 size 225 30", "captions", 0);
+    s << Slice("time_body", "accent", "parent time_root size 200 180");
+    s << Label("time_caption", "parent time_root pos 0 -54 size 420 56", "captions", 0);
     for (int d = 0; d < 2; ++d) {
-        s << "    cast time_number" << d << " image parent time_root pos " << (d == 0 ? -34 : 34) << " 18 size 64 90";
+        s << "    cast time_number" << d << " image parent time_root pos " << (d == 0 ? -32 : 32) << " 34 size 58 82";
         for (int i = 0; i < 10; ++i) s << " cell digits " << i;
         s << "\n";
     }
@@ -233,22 +238,32 @@ void IndexLayer(std::ostringstream& s, const std::string& layer, int title) {
     InOut(s, "banner", 400, 100, -100, 0);
 }
 
+// The greeting thumbnails' pictures (the files "greeting_tmb_NN_bc3.dat"), drawn at this size.
+constexpr int kThumbW = 152, kThumbH = 112;
+// Thumbnail centres stand this far apart; the third one ends left of the greeting button.
+constexpr float kThumbStep = 180;
+
+// The first thumbnail's centre.
+constexpr float kThumbX0 = 200;
+
 // Thumbnails "greeting_tmb1".."greeting_tmb3" (textures tmb_1..tmb_3) and "greeting_tmb_arrow".
 void ThumbnailLayers(std::ostringstream& s, float x0, float y) {
+    const auto size = [](int dw, int dh) { return " size " + std::to_string(kThumbW + dw) + " " + std::to_string(kThumbH + dh); };
     for (int k = 1; k <= 3; ++k) {
         const std::string n = "tmb" + std::to_string(k);
-        const float x = x0 + static_cast<float>(k - 1) * 150;
+        const float x = x0 + static_cast<float>(k - 1) * kThumbStep;
         s << "  layer greeting_" << n << "\n    cast tmb_root pos " << F(x) << " " << F(y) << "\n";
         for (const char* c : {"greeting_frame0_shadow_", "greeting_chara_frame0_shadow_"})
-            s << Slice(std::string(c) + n, "shade", "parent tmb_root pos 4 6 size 140 108");
-        s << Slice("greeting_frame0_" + n, "window", "parent tmb_root size 140 108");
-        s << Slice("greeting_chara_frame0_" + n, "window", "parent tmb_root size 140 108 display 0");
-        s << Slice("greeting_frame_shadow_" + n, "shade", "parent tmb_root size 132 100 color ffffff00");
-        s << Slice("greeting_chara_frame_shadow_" + n, "shade", "parent tmb_root size 132 100 color ffffff00");
-        s << Slice("greeting_frame_" + n, "rim", "parent tmb_root size 134 102");
-        s << Slice("greeting_chara_frame_" + n, "rim", "parent tmb_root size 134 102 display 0");
-        s << "    cast greeting_panel_" << n << " image parent tmb_root size 120 90 cell tmb_" << k << " 0\n";
-        s << "    cast greeting_chara_panel_" << n << " image parent tmb_root size 120 90 cell tmb_" << k << " 0 display 0\n";
+            s << Slice(std::string(c) + n, "shade", "parent tmb_root pos 4 6" + size(20, 18));
+        s << Slice("greeting_frame0_" + n, "window", "parent tmb_root" + size(20, 18));
+        s << Slice("greeting_chara_frame0_" + n, "window", "parent tmb_root" + size(20, 18) + " display 0");
+        s << Slice("greeting_frame_shadow_" + n, "shade", "parent tmb_root" + size(12, 10) + " color ffffff00");
+        s << Slice("greeting_chara_frame_shadow_" + n, "shade", "parent tmb_root" + size(12, 10) + " color ffffff00");
+        s << Slice("greeting_frame_" + n, "rim", "parent tmb_root" + size(14, 12));
+        s << Slice("greeting_chara_frame_" + n, "rim", "parent tmb_root" + size(14, 12) + " display 0");
+        s << "    cast greeting_panel_" << n << " image parent tmb_root" << size(0, 0) << " cell tmb_" << k << " 0\n";
+        s << "    cast greeting_chara_panel_" << n << " image parent tmb_root" << size(0, 0) << " cell tmb_" << k
+          << " 0 display 0\n";
         s << "    cast greeting_chara_" << n << " image parent tmb_root size 10 10 cell white 0 display 0\n";
         s << "    cast greeting_chara_shadow2_" << n << " image parent tmb_root size 10 10 cell white 0 display 0\n";
         for (const char* m : {"in_on", "in_off"})
@@ -258,9 +273,10 @@ void ThumbnailLayers(std::ostringstream& s, float x0, float y) {
             Anim(s, m, 8).Cast("tmb_root").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, y}, {8, y + 30}});
         Anim(s, "loop", 60, true).Cast("tmb_root").Set("color_a", 1).Set("pos_y", y);
     }
-    s << "  layer greeting_tmb_arrow\n    cast tmb_arrow image pos " << F(x0 - 100) << " " << F(y)
+    const float arrowX = x0 - static_cast<float>(kThumbW) / 2 - 48;
+    s << "  layer greeting_tmb_arrow\n    cast tmb_arrow image pos " << F(arrowX) << " " << F(y)
       << " size 48 48 cell arrows 1\n";
-    InOut(s, "tmb_arrow", x0 - 100, y, -30, 0);
+    InOut(s, "tmb_arrow", arrowX, y, -30, 0);
 }
 
 // Textures every standby project draws with, after the slots the screens replace.
@@ -366,6 +382,58 @@ art::Canvas GreetingCanvas(const StandbyWords& words, int number, int w, int h) 
     const std::string& word = words.List("standby.greetings", kGreetingWordCount)[static_cast<size_t>(number)];
     art::FontText(c, word, fw * 0.5f, fh * 0.7f, StandbyFitHeight(word, fh * 0.2f, fw * 0.92f), art::Hex(0xffffff), 1,
                   fh * 0.02f, art::Shade(hue, 0.45f));
+    return c;
+}
+
+// The words split into two lines: at the space nearest the middle, or (words without spaces, as
+// Japanese) between the characters nearest the middle. Empty second line when there is no place.
+std::pair<std::string, std::string> SplitInTwoLines(const std::string& word) {
+    std::vector<size_t> starts;  // byte offsets of the code points
+    for (size_t i = 0; i < word.size(); ++i)
+        if ((static_cast<unsigned char>(word[i]) & 0xc0) != 0x80) starts.push_back(i);
+    if (starts.size() < 2) return {word, ""};
+    const size_t middle = starts.size() / 2;
+    size_t best = std::string::npos, bestDistance = SIZE_MAX;
+    for (size_t k = 1; k < starts.size(); ++k)
+        if (word[starts[k]] == ' ') {
+            const size_t distance = k > middle ? k - middle : middle - k;
+            if (distance < bestDistance) best = k, bestDistance = distance;
+        }
+    if (best != std::string::npos) return {word.substr(0, starts[best]), word.substr(starts[best] + 1)};
+    // Japanese breaks between any two characters, but a line does not start with a closing mark.
+    size_t at = middle;
+    const auto closing = [&](size_t k) {
+        const std::string rest = word.substr(starts[k]);
+        for (const char* mark : {"！", "？", "、", "。", "ー", "っ", "ゃ", "ゅ", "ょ", "ッ", "ャ", "ュ", "ョ", "!", "?"})
+            if (rest.rfind(mark, 0) == 0) return true;
+        return false;
+    };
+    while (at > 1 && closing(at)) --at;
+    return {word.substr(0, starts[at]), word.substr(starts[at])};
+}
+
+// A greeting thumbnail: the words alone on the greeting's hue, as large as the card allows, on two
+// lines when that makes them larger. The thumbnails are small on the screen, and their words must
+// still read at half the full picture's size.
+art::Canvas ThumbnailCanvas(const StandbyWords& words, int number, int w, int h) {
+    art::Canvas c(w, h);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const art::Rgba hue = art::Hsv(static_cast<float>(number) / 15.0f, 0.55f, 0.95f);
+    c.VerticalGradient(0, 0, fw, fh, art::Shade(hue, 1.25f), art::Shade(hue, 0.8f));
+    const std::string& word = words.List("standby.greetings", kGreetingWordCount)[static_cast<size_t>(number)];
+    const float width = fw * 0.92f;
+    const float oneLine = StandbyFitHeight(word, fh * 0.46f, width);
+    const auto [first, second] = SplitInTwoLines(word);
+    const float twoLines =
+        second.empty() ? 0.0f : std::min(StandbyFitHeight(first, fh * 0.4f, width), StandbyFitHeight(second, fh * 0.4f, width));
+    const art::Rgba outline = art::Shade(hue, 0.35f);
+    if (oneLine >= twoLines) {
+        art::FontText(c, word, fw * 0.5f, fh * 0.5f, oneLine, art::Hex(0xffffff), 1, fh * 0.03f, outline);
+    } else {
+        art::FontText(c, first, fw * 0.5f, fh * 0.5f - twoLines * 0.55f, twoLines, art::Hex(0xffffff), 1, fh * 0.03f, outline);
+        art::FontText(c, second, fw * 0.5f, fh * 0.5f + twoLines * 0.55f, twoLines, art::Hex(0xffffff), 1, fh * 0.03f,
+                      outline);
+    }
     return c;
 }
 
@@ -481,9 +549,9 @@ std::string LeagueText() {
             Anim(s, m, 8).Cast("notice_root").Track("color_a", {{0, 1}, {8, 0}});
     }
     TimeLayer(s, 960, 660);
-    // The greeting button starts right of the third greeting thumbnail (it ends at x 630).
+    // The greeting button starts right of the third greeting thumbnail (it ends at x 646).
     ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, 854, {840, 1240});
-    ThumbnailLayers(s, 260, 800);
+    ThumbnailLayers(s, kThumbX0, 800);
     ButtonLayer(s, 3);
     MarkLayer(s);
     LatencyLayer(s, 2);
@@ -623,7 +691,7 @@ std::string ClubText(bool four) {
         ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, 851, {759, 1162});
         ButtonAnchors(s, "pos_button_3", {"pos_button3_0", "pos_button3_1", "pos_button3_2"}, 855, {548, 949, 1356});
     }
-    ThumbnailLayers(s, 260, 800);
+    ThumbnailLayers(s, kThumbX0, 800);
     ButtonLayer(s, 4);
     MarkLayer(s);
     LatencyLayer(s, 4);
@@ -706,7 +774,7 @@ bool WriteGreetingFiles(GenContext& ctx, const StandbyWords& words) {
         if (!WriteStandbyPicture(ctx, path, words, c)) return false;
     }
     for (int position = 0; position < 9; ++position) {
-        art::Canvas c = GreetingCanvas(words, position, 120, 88);
+        art::Canvas c = ThumbnailCanvas(words, position, kThumbW, kThumbH);
         char path[72];
         std::snprintf(path, sizeof path, "internet/greeting_tmb/pack_def/greeting_tmb_%02d_bc3.dat", FileNumber(position));
         if (!WriteStandbyPicture(ctx, path, words, c)) return false;
