@@ -1,8 +1,9 @@
 // Generation step "setup_ui": the UI projects of the main menu and of the local match set-up,
 // each archive with the project in member 0 and its painted texture pack in member 1.
 // - "menu/main_menu.narc" (scene "mainmenu"): six slanted panels, the message window, the title;
-// - "menu/ruleselect.narc" (scene "ruleselect"): the classic and the fever panel, their logos,
-//   the rule help window, the message window and the index;
+// - "menu/ruleselect.narc" (scene "ruleselect"): the classic and the fever panel (drawn as the
+//   slanted shapes a pointer picks them by), their logos, the rule help window, the message window
+//   and the index;
 // - "arcade_select/hitoride/hitoride.narc" (scene "style_select01_popup"): the solo play-kind popup;
 // - "arcade_select/minnade/minnade.narc": the mode popup ("style_select01_popup") and the
 //   controller binding window ("style_select02_popup");
@@ -11,6 +12,7 @@
 // Every layer, cast, motion and pose the screens play, sample or wait for is written here (the
 // names come from the screens' top comments); motions that screens wait for are short and end.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/assetgen/art.h"
 #include "tools/assetgen/gen_common.h"
 
 namespace {
@@ -27,6 +30,7 @@ using gumo::assetgen::Anim;
 using gumo::assetgen::F;
 using gumo::assetgen::GenContext;
 using gumo::assetgen::Keys;
+using gumo::assetgen::NamedImages;
 using gumo::assetgen::NineCrops;
 using gumo::assetgen::SliceCells;
 using gumo::assetgen::WriteUiArchive;
@@ -410,14 +414,155 @@ std::string RuleArt(const std::string& name, bool fever) {
     return s.str();
 }
 
+// The rule panels are drawn as the quadrilaterals that the pointer picks them by (1920 x 1080
+// pixels, clockwise from the top left), so that a player sees where a click chooses a rule: two
+// slanted shapes with a slanted gap between them. The unlit panel fills its shape; the lit one
+// grows a little past it.
+struct RuleQuad {
+    const char* name;  // texture suffix
+    float points[8];
+    uint32_t colour;
+};
+constexpr RuleQuad kRuleQuads[2] = {
+    {"classic", {71, 240, 845, 184, 1008, 750, 92, 807}, 0x2f6fd0},
+    {"fever", {879, 193, 1806, 129, 1814, 682, 1036, 738}, 0xd8502a},
+};
+constexpr float kQuadMargin = 28;  // room around the shape for the glow
+constexpr float kQuadCorner = 22;  // corner radius
+constexpr float kQuadGlow = 14;    // how far the glow reaches past the shape
+
+// A quadrilateral's picture box (the shape's bounding box grown by the margin, its size a multiple
+// of 8 so that the half-size glow can be block-compressed), its centre (the corners' mean, about
+// which the panel's motions scale it) and its slant (the mean angle of its top and bottom edges).
+struct QuadBox {
+    float x0, y0;
+    int w, h;
+    float cx, cy;
+    float slantDegrees;
+};
+
+QuadBox BoxOf(const RuleQuad& q) {
+    const float* p = q.points;
+    float minX = p[0], maxX = p[0], minY = p[1], maxY = p[1];
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, p[2 * i]), maxX = std::max(maxX, p[2 * i]);
+        minY = std::min(minY, p[2 * i + 1]), maxY = std::max(maxY, p[2 * i + 1]);
+    }
+    QuadBox b;
+    b.x0 = std::floor(minX - kQuadMargin);
+    b.y0 = std::floor(minY - kQuadMargin);
+    b.w = (static_cast<int>(std::ceil(maxX + kQuadMargin - b.x0)) + 7) / 8 * 8;
+    b.h = (static_cast<int>(std::ceil(maxY + kQuadMargin - b.y0)) + 7) / 8 * 8;
+    b.cx = (p[0] + p[2] + p[4] + p[6]) / 4;
+    b.cy = (p[1] + p[3] + p[5] + p[7]) / 4;
+    const float top = std::atan2(p[3] - p[1], p[2] - p[0]), bottom = std::atan2(p[5] - p[7], p[4] - p[6]);
+    b.slantDegrees = (top + bottom) / 2 * 180 / 3.14159265f;
+    return b;
+}
+
+// The shape with rounded corners, inside the quadrilateral, in the picture's pixels (scale 1) or
+// in a picture `scale` times as large: each edge moved inwards by the corner radius, the corners
+// of that smaller shape found again, and the result grown back by the radius.
+gumo::assetgen::art::Sdf RoundedQuad(const RuleQuad& q, const QuadBox& b, float scale) {
+    const float* p = q.points;
+    float mx = 0, my = 0;
+    for (int i = 0; i < 4; ++i) mx += p[2 * i] / 4, my += p[2 * i + 1] / 4;
+    float lines[4][4];  // point and direction of each inset edge
+    for (int i = 0; i < 4; ++i) {
+        const float ax = p[2 * i], ay = p[2 * i + 1], bx = p[(2 * i + 2) % 8], by = p[(2 * i + 3) % 8];
+        const float dx = bx - ax, dy = by - ay, len = std::hypot(dx, dy);
+        float nx = dy / len, ny = -dx / len;
+        if ((mx - ax) * nx + (my - ay) * ny < 0) nx = -nx, ny = -ny;
+        lines[i][0] = ax + nx * kQuadCorner, lines[i][1] = ay + ny * kQuadCorner, lines[i][2] = dx, lines[i][3] = dy;
+    }
+    std::vector<float> inset;
+    for (int i = 0; i < 4; ++i) {
+        const float* l0 = lines[(i + 3) % 4];  // the edge that ends at corner i
+        const float* l1 = lines[i];            // the edge that starts there
+        const float den = l0[2] * l1[3] - l0[3] * l1[2];
+        const float t = ((l1[0] - l0[0]) * l1[3] - (l1[1] - l0[1]) * l1[2]) / den;
+        inset.push_back((l0[0] + l0[2] * t - b.x0) * scale);
+        inset.push_back((l0[1] + l0[3] * t - b.y0) * scale);
+    }
+    return gumo::assetgen::art::Grow(gumo::assetgen::art::Polygon(inset), kQuadCorner * scale);
+}
+
+// The panel's body: the rule's colour, lighter at the top, and a light rim along the edge.
+std::vector<uint8_t> QuadBodyImage(const RuleQuad& q) {
+    namespace art = gumo::assetgen::art;
+    const QuadBox b = BoxOf(q);
+    art::Canvas c(b.w, b.h);
+    const art::Sdf shape = RoundedQuad(q, b, 1);
+    const art::Rgba base = art::Hex(q.colour);
+    const float h = static_cast<float>(b.h);
+    c.Fill(shape,
+           [&](float, float y) {
+               const float t = std::clamp((y - kQuadMargin) / (h - 2 * kQuadMargin), 0.0f, 1.0f);
+               return art::Mix(art::Shade(base, 1.35f), base, std::min(1.0f, t * 2.2f));
+           },
+           0, 0, static_cast<float>(b.w), h);
+    c.Fill(art::Subtract(shape, art::Grow(shape, -3)), art::Hex(0xffffff, 0x70 / 255.0f), 0, 0,
+           static_cast<float>(b.w), h);
+    return art::ToDds(c, art::Encoding::kBc3);
+}
+
+// The glow of the lit panel, white (the cast tints it): a veil and a ring a little outside the
+// shape, at half size (the cast draws it at full size, filtered).
+std::vector<uint8_t> QuadGlowImage(const RuleQuad& q) {
+    namespace art = gumo::assetgen::art;
+    const QuadBox b = BoxOf(q);
+    art::Canvas c(b.w / 2, b.h / 2);
+    const art::Sdf glow = art::Grow(RoundedQuad(q, b, 0.5f), kQuadGlow / 2);
+    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+    c.Fill(glow, art::Hex(0xffffff, 0.25f), 0, 0, w, h);
+    c.Fill(art::Subtract(glow, art::Grow(glow, -2.5f)), art::Hex(0xffffff), 0, 0, w, h);
+    return art::ToDds(c, art::Encoding::kBc3);
+}
+
+NamedImages RuleSelectImages() {
+    NamedImages images;
+    for (const RuleQuad& q : kRuleQuads) {
+        images.emplace_back(std::string("quad_body_") + q.name, QuadBodyImage(q));
+        images.emplace_back(std::string("quad_glow_") + q.name, QuadGlowImage(q));
+    }
+    return images;
+}
+
+// A rule panel's casts: the root at the shape's centre (the motions move and scale it), the glow
+// and the body pictures, and the labels and the rule's art on a face turned to the shape's slant.
+// `p` gives the face's size, on which the labels are laid out as on the main menu's panels.
+void RulePanelCasts(std::ostringstream& s, const PanelLook& p, const RuleQuad& q, const std::string& art) {
+    const QuadBox b = BoxOf(q);
+    const float bx = b.x0 + static_cast<float>(b.w) / 2 - b.cx, by = b.y0 + static_cast<float>(b.h) / 2 - b.cy;
+    s << "    cast root pos " << F(p.x) << " " << F(p.y) << "\n";
+    s << "    cast glow image parent root pos " << F(bx) << " " << F(by) << " size " << b.w << " " << b.h
+      << " color ffd84aff display 0 cell quad_glow_" << q.name << " 0 linear\n";
+    s << "    cast body image parent root pos " << F(bx) << " " << F(by) << " size " << b.w << " " << b.h
+      << " cell quad_body_" << q.name << " 0\n";
+    s << "    cast face parent root rot " << F(-b.slantDegrees) << "\n";
+    const float textLeft = -p.w / 2 + 40, textWidth = p.w / 2 - 24 - textLeft;
+    s << Text("title", "parent face pos " + F(textLeft) + " " + F(-p.h * 0.12f) + " size " + F(textWidth) + " 76 pivot 3",
+              "big", p.title, "left");
+    s << Text("caption", "parent face pos " + F(textLeft) + " " + F(p.h * 0.16f) + " size " + F(textWidth) +
+                             " 80 pivot 3 color e8f0ffff",
+              "small", p.caption, "left");
+    s << "    cast art image parent face pos " << F(p.w / 2 - 190) << " 30 size 300 300 cell " << art << " 0 linear\n";
+}
+
 std::string RuleSelectText() {
+    const QuadBox classic = BoxOf(kRuleQuads[0]), fever = BoxOf(kRuleQuads[1]);
     const PanelLook panels[2] = {
-        {"gumotwo_panel", 520, 495, 800, 520, "panel_classic", "Classic", "The classic rule", -1},
-        {"fever_panel", 1390, 432, 820, 500, "panel_fever", "Fever", "The fever rule", -1},
+        {"gumotwo_panel", classic.cx, classic.cy, 820, 540, "panel_classic", "Classic", "The classic rule", -1},
+        {"fever_panel", fever.cx, fever.cy, 820, 520, "panel_fever", "Fever", "The fever rule", -1},
     };
     std::ostringstream s;
     s << "project default_scene ruleselect\n" << CommonTextures();
-    s << PanelTexture("panel_classic", "2f6fd0ff") << PanelTexture("panel_fever", "d8502aff");
+    for (const RuleQuad& q : kRuleQuads) {
+        const QuadBox b = BoxOf(q);
+        s << "texture quad_body_" << q.name << " size " << b.w << " " << b.h << "\ncrop 0 0 1 1\n";
+        s << "texture quad_glow_" << q.name << " size " << b.w / 2 << " " << b.h / 2 << "\ncrop 0 0 1 1\n";
+    }
+    s << PanelTexture("panel_fever", "d8502aff");  // the fever logo's plate
     s << RuleArt("art_classic", false) << RuleArt("art_fever", true);
     s << "texture emblems size 256 128\npaint disc 64 64 56 3a78e0ff\npaint ring 64 64 56 6 ffffffff\n"
          "paint disc 48 56 14 ffffffff\npaint disc 82 74 14 ffffffff\n"
@@ -440,14 +585,10 @@ std::string RuleSelectText() {
     Anim(s, "sab_index_off", 1).Cast("sab_index").Set("display", 0);
     Anim(s, "typ_internet", 1).Cast("solo").Set("display", 0).Cast("together").Set("display", 0).Cast("internet").Set(
         "display", 1);
-    for (const PanelLook& p : panels) {
-        s << "  layer " << p.layer << "\n";
-        const bool fever = std::string(p.layer) == "fever_panel";
-        std::ostringstream art;
-        art << "    cast art image parent root pos " << F(p.w / 2 - 190) << " 30 size 300 300 cell "
-            << (fever ? "art_fever" : "art_classic") << " 0 linear\n";
-        PanelCasts(s, p, art.str());
-        PanelMotions(s, p);
+    for (int i = 0; i < 2; ++i) {
+        s << "  layer " << panels[i].layer << "\n";
+        RulePanelCasts(s, panels[i], kRuleQuads[i], i == 1 ? "art_fever" : "art_classic");
+        PanelMotions(s, panels[i]);
     }
     // The rule under the cursor, beside the index banner.
     for (const auto& [layer, text, colour] :
@@ -619,7 +760,7 @@ std::string PersonComText() {
 
 gumo::assetgen::GenStepRegistrar reg("setup_ui", 320, [](GenContext& ctx) {
     return WriteUiArchive(ctx, "menu/main_menu.narc", MainMenuText()) &&
-           WriteUiArchive(ctx, "menu/ruleselect.narc", RuleSelectText()) &&
+           WriteUiArchive(ctx, "menu/ruleselect.narc", RuleSelectText(), RuleSelectImages()) &&
            WriteUiArchive(ctx, "arcade_select/hitoride/hitoride.narc", HitorideText()) &&
            WriteUiArchive(ctx, "arcade_select/minnade/minnade.narc", MinnadeText()) &&
            WriteUiArchive(ctx, "arcade_select/person_com_select/person_com_select.narc", PersonComText());

@@ -74,6 +74,36 @@ TEST_F(SetupGolden, SoloSelectionPlayKindPopupAndPersonCpuDialog) {
     EXPECT_TRUE(test::MatchesGolden(Capture(), "person_cpu_dialog"));
 }
 
+// The rule panels are drawn over the areas the pointer picks them by, so a player sees where a click
+// chooses a rule. With the cursor on the classic rule the fever panel rests unlit (its own size):
+// its orange covers points just inside each corner of its area, and 30 px outside the area's
+// top, right and bottom edges there is none of it.
+TEST_F(SetupGolden, TheUnlitFeverPanelCoversItsPointerArea) {
+    CommonMenuTWTask* screen = StartAtSoloSelection();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 60; ++i) Frame();
+    ASSERT_EQ(screen->GetCursor(), 0);
+    const test::Image frame = test::CaptureFrame(1);
+    const auto orange = [&](int x, int y) {
+        const uint8_t* p = &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
+        return p[0] > 150 && p[0] > p[2] + 90;
+    };
+    // The area's corners (1920 x 1080, clockwise from the top left) and a point inside.
+    const int corners[4][2] = {{879, 193}, {1806, 129}, {1814, 682}, {1036, 738}};
+    const int cx = 1384, cy = 435;
+    for (const auto& c : corners) {
+        const int x = c[0] + (cx - c[0]) / 8, y = c[1] + (cy - c[1]) / 8;
+        EXPECT_TRUE(orange(x, y)) << "no panel inside the area's corner (" << c[0] << ", " << c[1] << ") at " << x
+                                  << ", " << y;
+    }
+    const struct {
+        int x, y;
+        const char* where;
+    } outside[] = {{1342, 131, "above the top edge"}, {1840, 405, "right of the right edge"},
+                   {1425, 740, "below the bottom edge"}, {1780, 104, "above the top right corner"}};
+    for (const auto& o : outside) EXPECT_FALSE(orange(o.x, o.y)) << "the panel shows " << o.where;
+}
+
 // The help of the rule under the cursor (the H key): its name, emblem, picture and text.
 TEST_F(SetupGolden, SoloSelectionRuleHelp) {
     CommonMenuTWTask* screen = StartAtSoloSelection();
