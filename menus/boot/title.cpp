@@ -369,6 +369,9 @@ void TitleTask::OnDecide(int32_t cursor) {
         Gumo::SetPlayerSetting(1, second);
     }
     PlayLayerMotion(g_links[cursor].layer, kMotionPress);
+    Gumo::GameSettingRecord setting = *Gumo::GetGameSetting();
+    setting.titleDecided = 1;
+    Gumo::SetGameSetting(setting);
     if (cursor == kItemQuit) {
         PlaySe(kSeDecide);
     } else {

@@ -52,6 +52,7 @@ struct GameSettingRecord {
   u8 ownReplayFlag;
   u8 replayOnlineKind;
   u8 pad[3];
+  u32 titleDecided;  // 1 once an item of the title screen has been decided
 };
 
 // Player flag fields.

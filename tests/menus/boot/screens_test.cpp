@@ -203,12 +203,14 @@ TEST_F(Title, QuickClassicMatchSetsTheStoreAndReturnsToTheTitle) {
     UntilActive();
     Move(kButtonLeft);
     ASSERT_EQ(title->GetCursor(), TitleTask::kItemGumo2);
+    ASSERT_EQ(Gumo::GetGameSetting()->titleDecided, 0u);
     Press(kButtonStart);
     Frame();
     const Gumo::GameSettingRecord* setting = Gumo::GetGameSetting();
     EXPECT_EQ(setting->gameType, 0u);
     EXPECT_EQ(setting->rule, 1u);
     EXPECT_EQ(setting->playerCount, 2);
+    EXPECT_EQ(setting->titleDecided, 1u);
     EXPECT_EQ(Gumo::GetPlayerSetting(0)->flags & Gumo::kFlagHandicapMask, 2);
     // Record 1: handicap 2, computer field 1, bit 8 set, bits 7 and 9 clear.
     EXPECT_EQ(Gumo::GetPlayerSetting(1)->flags & 0x3FF, 2 | (1 << 3) | (1 << 8));
