@@ -43,7 +43,9 @@ protected:
         ResetDrawLayers();
         SetScreenBrightness(0, 0.0f);
         auto device = std::make_unique<gpu::RecordingDevice>(1920, 1080);
-        device->keepTexels = false;  // these tests read calls and draws, never texels
+        // These tests read neither texels nor the device's log of calls and draws.
+        device->keepTexels = false;
+        device->keepLog = false;
         ASSERT_TRUE(CreateGraphicDeviceWith(std::move(device)));
         SetFramePacer([] { return 1; });
         SetMainWindowHandle(nullptr);

@@ -31,7 +31,7 @@ TextureId RecordingDevice::CreateTexture(const TextureDesc& d, const MipData* mi
   }
   TextureId id = nextId_++;
   textures.emplace_back(id, std::move(r));
-  calls.push_back("CreateTexture " + std::to_string(d.width) + "x" + std::to_string(d.height));
+  if (keepLog) calls.push_back("CreateTexture " + std::to_string(d.width) + "x" + std::to_string(d.height));
   return id;
 }
 
@@ -46,7 +46,7 @@ TextureId RecordingDevice::CreateView2D(TextureId tex) {
     v.mips.assign(r.mips.begin(), r.mips.begin() + r.desc.mips);
     TextureId vid = nextId_++;
     textures.emplace_back(vid, std::move(v));
-    calls.push_back("CreateView2D " + std::to_string(tex));
+    if (keepLog) calls.push_back("CreateView2D " + std::to_string(tex));
     return vid;
   }
   return 0;
@@ -59,7 +59,7 @@ void RecordingDevice::UpdateTexture(TextureId tex, uint32_t mip, const void* dat
       if (n) std::memcpy(r.mips[mip].data(), data, n);
     }
   }
-  calls.push_back("UpdateTexture " + std::to_string(tex));
+  if (keepLog) calls.push_back("UpdateTexture " + std::to_string(tex));
 }
 
 void RecordingDevice::DestroyTexture(TextureId tex) {
@@ -69,14 +69,14 @@ void RecordingDevice::DestroyTexture(TextureId tex) {
       break;
     }
   }
-  calls.push_back("DestroyTexture " + std::to_string(tex));
+  if (keepLog) calls.push_back("DestroyTexture " + std::to_string(tex));
 }
 
 TargetId RecordingDevice::CreateRenderTarget(uint32_t w, uint32_t h) {
   TextureId color = CreateTexture({w, h, 1, Format::RGBA8}, nullptr);
   TargetId id = nextId_++;
   targets_.emplace_back(id, color);
-  calls.push_back("CreateRenderTarget " + std::to_string(w) + "x" + std::to_string(h));
+  if (keepLog) calls.push_back("CreateRenderTarget " + std::to_string(w) + "x" + std::to_string(h));
   return id;
 }
 
@@ -95,12 +95,12 @@ void RecordingDevice::DestroyRenderTarget(TargetId target) {
       break;
     }
   }
-  calls.push_back("DestroyRenderTarget " + std::to_string(target));
+  if (keepLog) calls.push_back("DestroyRenderTarget " + std::to_string(target));
 }
 
 void RecordingDevice::SetRenderTarget(TargetId t) {
   state_.target = t;
-  calls.push_back("SetRenderTarget " + std::to_string(t));
+  if (keepLog) calls.push_back("SetRenderTarget " + std::to_string(t));
 }
 
 void RecordingDevice::BackBufferSize(int* w, int* h) const {
@@ -111,59 +111,60 @@ void RecordingDevice::BackBufferSize(int* w, int* h) const {
 void RecordingDevice::ResizeBackBuffer(int w, int h) {
   backW_ = w;
   backH_ = h;
-  calls.push_back("ResizeBackBuffer " + std::to_string(w) + "x" + std::to_string(h));
+  if (keepLog) calls.push_back("ResizeBackBuffer " + std::to_string(w) + "x" + std::to_string(h));
 }
 
 void RecordingDevice::Clear(uint8_t flags, const float*, float, uint8_t) {
-  calls.push_back("Clear " + std::to_string(flags));
+  if (keepLog) calls.push_back("Clear " + std::to_string(flags));
 }
 
 void RecordingDevice::SetViewport(const Rect& r) {
   state_.viewport = r;
-  calls.push_back("SetViewport");
+  if (keepLog) calls.push_back("SetViewport");
 }
 
 void RecordingDevice::SetScissor(const Rect& r) {
   state_.scissor = r;
-  calls.push_back("SetScissor");
+  if (keepLog) calls.push_back("SetScissor");
 }
 
 void RecordingDevice::SetBlend(const BlendState& s) {
   state_.blend = s;
-  calls.push_back("SetBlend");
+  if (keepLog) calls.push_back("SetBlend");
 }
 
 void RecordingDevice::SetDepthStencil(const DepthStencilState& s) {
   state_.ds = s;
-  calls.push_back("SetDepthStencil");
+  if (keepLog) calls.push_back("SetDepthStencil");
 }
 
 void RecordingDevice::SetTexture(int slot, TextureId tex, const SamplerState& sampler) {
   if (slot < 0 || slot > 1) return;
   state_.tex[slot] = tex;
   state_.samp[slot] = sampler;
-  calls.push_back("SetTexture " + std::to_string(slot) + " " + std::to_string(tex));
+  if (keepLog) calls.push_back("SetTexture " + std::to_string(slot) + " " + std::to_string(tex));
 }
 
 void RecordingDevice::SetProgram(Program p) {
   program_ = p;
-  calls.push_back("SetProgram " + std::to_string(static_cast<int>(p)));
+  if (keepLog) calls.push_back("SetProgram " + std::to_string(static_cast<int>(p)));
 }
 
 void RecordingDevice::SetBasicConstants(Program p, const BasicConstants& c) {
   basicByProgram_[static_cast<int>(p)] = c;
   program_ = p;
-  calls.push_back("SetBasicConstants " + std::to_string(static_cast<int>(p)));
+  if (keepLog) calls.push_back("SetBasicConstants " + std::to_string(static_cast<int>(p)));
 }
 
 void RecordingDevice::SetTideWalkConstants(const TideWalkConstants& c) {
   state_.tw = c;
   program_ = Program::TideWalk;
-  calls.push_back("SetTideWalkConstants");
+  if (keepLog) calls.push_back("SetTideWalkConstants");
 }
 
 void RecordingDevice::Draw(Topology, const Vertex* v, uint32_t nv, const uint32_t* idx,
                            uint32_t ni) {
+  if (!keepLog) return;
   RecordedDraw d = state_;
   d.program = program_;
   d.basic = basicByProgram_[static_cast<int>(program_)];
@@ -175,7 +176,7 @@ void RecordingDevice::Draw(Topology, const Vertex* v, uint32_t nv, const uint32_
 
 void RecordingDevice::Present(int sync) {
   ++presents;
-  calls.push_back("Present " + std::to_string(sync));
+  if (keepLog) calls.push_back("Present " + std::to_string(sync));
 }
 
 bool RecordingDevice::ReadPixels(const Rect&, std::vector<uint8_t>*) { return false; }

@@ -1,4 +1,4 @@
-// Recording device: a graphics device that draws nothing and logs every call, for tests.
+// Recording device: a graphics device that draws nothing and logs every call (unless told not to), for tests.
 #pragma once
 #include <string>
 #include <vector>
@@ -69,9 +69,12 @@ class RecordingDevice final : public Device {
     std::vector<std::vector<uint8_t>> mips;
   };
   // Whether textures keep a copy of their texels (what tests that read pictures back compare).
-  // Screens' tests that look only at calls and draws turn it off: copying every texture they load
+  // Screens' tests that never read texels turn it off: copying every texture they load
   // was a large part of their time.
   bool keepTexels = true;
+  // Whether calls and draws are logged. Screens' tests that never read them turn it off: a test
+  // of many frames logged every draw it made, each with its vertices, and never dropped them.
+  bool keepLog = true;
   std::vector<std::pair<TextureId, TextureRecord>> textures;
   int presents = 0;
 

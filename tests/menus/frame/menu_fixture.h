@@ -121,7 +121,9 @@ protected:
         SetMenuNetworkQueries({});
         ResetDrawLayers();
         auto device = std::make_unique<gpu::RecordingDevice>(1920, 1080);
-        device->keepTexels = false;  // screens' tests read calls and draws, never texels
+        // These tests read neither texels nor the device's log of calls and draws.
+        device->keepTexels = false;
+        device->keepLog = false;
         device_ = device.get();
         ASSERT_TRUE(CreateGraphicDeviceWith(std::move(device)));
         SetFramePacer([] { return 1; });

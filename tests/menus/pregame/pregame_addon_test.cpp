@@ -47,7 +47,9 @@ protected:
     gumo::testing::StubScenes stubScenes_;
     void SetUp() override {
         auto device = std::make_unique<gpu::RecordingDevice>(1920, 1080);
-        device->keepTexels = false;  // these tests read calls and draws, never texels
+        // These tests read neither texels nor the device's log of calls and draws.
+        device->keepTexels = false;
+        device->keepLog = false;
         ASSERT_TRUE(CreateGraphicDeviceWith(std::move(device)));
         SetFramePacer([] { return 1; });
         SetMainWindowHandle(nullptr);
