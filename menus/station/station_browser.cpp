@@ -899,8 +899,8 @@ private:
 };
 
 StationRows::StationRows(StationBrowserScreen* screen) : ListObject(kBrowserRows, screen), screen_(screen) {
-    // The posters' names in the station's own text font (as its other texts).
-    for (int32_t r = 0; r < kBrowserRows; ++r) CreateRowMessageCell(r, kNameCell, TextFontArchive(2, 2), nullptr);
+    // The posters' names in the list's name font (font 1), without a message table.
+    for (int32_t r = 0; r < kBrowserRows; ++r) CreateRowMessageCell(r, kNameCell, TextFontArchive(2, 1), nullptr);
 }
 
 // A row as its display mode shows it: 0 the rank label and digits, 1 the friend label, 2 and 3
