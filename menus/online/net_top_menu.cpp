@@ -715,9 +715,10 @@ public:
     }
 
     bool UpdateMotionWait() override {
+        // The cursor's wait never holds input: the player may keep moving while a panel plays "on".
         if (IsWaitPending() && GetWaitMotionId() == kWaitCursor) {
             CommonPopupOwnerMenuTask::UpdateMotionWait();
-            return true;
+            return false;
         }
         return CommonPopupOwnerMenuTask::UpdateMotionWait();
     }

@@ -92,6 +92,20 @@ TEST_F(NetTopMenuTest, LeaguePanelOpensTheLeagueEntry) {
     EXPECT_TRUE(link.active);
 }
 
+// The panels' "on" motion holds no input: a second move in the very next frame goes through
+// (league, right to the club rooms, down to my data).
+TEST_F(NetTopMenuTest, ACursorMoveFollowsAnotherWhileThePanelComesOn) {
+    std::memset(Gumo::GetGameProgressFlags() + 12, 0x10, 1);
+    ASSERT_TRUE(StartTopMenu());
+    ASSERT_TRUE(StepUntil([&] { return Top()->GetCurrentPopup() == -1 && Top()->IsIdle() && link.syncs == 1; }));
+    ASSERT_EQ(Top()->GetCursor(), 0);
+    Press(kButtonRight);
+    ASSERT_EQ(Top()->GetCursor(), 1);
+    ASSERT_TRUE(Top()->IsWaitPending()) << "the club panel still plays \"on\"";
+    Press(kButtonDown);
+    EXPECT_EQ(Top()->GetCursor(), 3);
+}
+
 // A failed sign-in stops the session and returns to the main menu.
 TEST_F(NetTopMenuTest, FailedSignInReturnsToTheMainMenu) {
     link.signInOk = false;
