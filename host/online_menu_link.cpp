@@ -16,6 +16,7 @@
 #include "network/network_manager.h"
 #include "network/ranking.h"
 #include "network/steam_wrapper.h"
+#include "src/platform/store/client.h"
 #include "src/system/core/log.h"
 #include "src/system/core/scene.h"
 
@@ -46,9 +47,11 @@ public:
         const net::SteamWrapper* w = net::GetSteamWrapper();
         return w != nullptr && w->IsLeaderboardBusy();
     }
-    void OpenFriendsOverlay() override { log::Info("online: the friends overlay is not available here"); }
+    void OpenFriendsOverlay() override {
+        if (store::Client* c = StoreClient()) c->ActivateGameOverlay("friends");
+    }
     void OpenUserOverlay(uint64_t userId) override {
-        log::Info("online: the profile of user %llu is not available here", static_cast<unsigned long long>(userId));
+        if (store::Client* c = StoreClient()) c->ActivateGameOverlayToUser("steamid", userId);
     }
 
     bool IsSessionActive() override { return Manager() != nullptr && Manager()->IsActive(); }
@@ -150,6 +153,10 @@ public:
 
 private:
     static net::NetworkManager* Manager() { return net::GetNetworkManager(); }
+    static store::Client* StoreClient() {
+        const net::SteamWrapper* w = net::GetSteamWrapper();
+        return w != nullptr ? w->client() : nullptr;
+    }
     static net::NetworkResult* Stack() { return Manager() != nullptr ? Manager()->GetErrorStack() : nullptr; }
     static net::AuthenticationInet_Win* Auth() {
         return Manager() != nullptr ? dynamic_cast<net::AuthenticationInet_Win*>(Manager()->GetAuthentication()) : nullptr;

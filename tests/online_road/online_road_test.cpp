@@ -1,7 +1,7 @@
 // Online roads with real programs: game instances run headless against one real store hub and
 // their logs are read. Two players go from the title to the league's matching and meet in one
-// league lobby; a third player's rate ranking lists two others; a hub that dies mid-road brings
-// up the network error screen and the menus go on.
+// league lobby; a third player's rate ranking lists two others; the friends panel opens the
+// store's overlay; a hub that dies mid-road brings up the network error screen and the menus go on.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -89,6 +89,21 @@ TEST(OnlineRoad, TheRateRankingListsThePlayersOfTheHub) {
     EXPECT_NE(top.find("Dave"), std::string::npos) << top;
     EXPECT_NE(top.find("Erin"), std::string::npos) << top;
     for (GameInstance* g : {&dave, &erin}) EXPECT_EQ(g->Log().find("[error]"), std::string::npos) << g->Log();
+}
+
+// The friends panel of the top menu (down from the league panel) opens the store's friends
+// overlay, which the store client answers.
+TEST(OnlineRoad, TheFriendsPanelOpensTheStoresFriendsOverlay) {
+    const fs::path dir = FreshDir("friends");
+    StoreHub hub(dir);
+    ASSERT_TRUE(hub.Ready());
+    std::vector<KeyStep> keys = RoadToTopMenu();
+    for (KeyStep k : std::vector<KeyStep>{{180, "Down"}, {260, "Return"}}) keys.push_back(k);
+    GameInstance gina(dir, "gina", hub.Address(), "3007", "Gina", keys, 6000);
+    ASSERT_TRUE(gina.process().Started());
+    ASSERT_TRUE(gina.process().WaitForErr("store: overlay \"friends\" requested", kRunSeconds)) << gina.Log();
+    gina.process().Kill();
+    EXPECT_EQ(gina.Log().find("[error]"), std::string::npos) << gina.Log();
 }
 
 TEST(OnlineRoad, HubGoneMidRoadShowsTheErrorScreenAndTheMenusGoOn) {
