@@ -16,6 +16,9 @@
 //   or the list (up and down move the cursor and scroll by one, up on the first row returns to
 //   the tab bar, back returns to the tab bar, the extra button opens the row's profile).
 // - Decide on the tab bar plays the tab's "press" and moves the focus to the list when it ends.
+// - Each focus, cursor and tab change holds input until its motion has ended: the cursor row's
+//   ("on", or "loop_off", which counts as ended) or the tab bar's ("on*" entering it, "next_on*"
+//   on a tab change).
 // - Rows: hidden until every board is read, then they come in one after another (each once the row
 //   before has passed frame 2), and input is released once all five have started; they go out the
 //   same way when the screen leaves. While the saving icon shows, the cascade waits and the rows'
@@ -35,7 +38,8 @@
 //   id 0 / id 1); "setting_panel" "on0".."on3", "on_no_syussin0/1", "off*", "next_on*", "press*";
 //   "setting_arrow" "in", "loop", "off", "press_l", "press_r"; "arrow_ud02" "in", "loop",
 //   "press_up", "press_down"; row copies of "list": "in_on", "in_off", "in_no_data", "out_on",
-//   "out_off", "out_no_data", "on", "loop_on", "loop_off", "loop_no_data"; "league_comp" "loop".
+//   "out_off", "out_no_data", "on", "loop_on", "loop_off", "loop_no_data"; "league_comp" "in"
+//   (standing at its end while the panels come in), "loop", "out".
 // Leaves to: back (the league entry).
 #include <cinttypes>
 #include <cstdio>
@@ -258,7 +262,7 @@ public:
                 RefreshRows();
                 MoveListCursor(0, false);
                 Play(tabs_, TabMotion("next_on").c_str());
-                Follow(-1, item == 4 ? kWaitTabRight : kWaitTabLeft);
+                WaitFollow(-1, item == 4 ? kWaitTabRight : kWaitTabLeft);
                 Play(tabArrow_, item == 4 ? "press_r" : "press_l");
                 changed = true;
                 break;
@@ -290,9 +294,19 @@ public:
     }
 
     bool OnWaitMotionEnd(const char*, uint32_t id) override {
+        const uint32_t armed = followsArmed_;
         if (id == kWaitOut) BackMenu();
         if (id == kWaitTabPress) LeaveTabMode();
-        return false;
+        if (id >= kWaitCursorUp && id <= kWaitTabRight) FollowEnded(id);
+        // The focus change after the tab press waits for its own row: that wait stays.
+        return followsArmed_ != armed;
+    }
+    // The followed row or tab bar: its motion has ended once it stands, loops ("loop_off") or is
+    // paused.
+    bool IsWaitMotionDone() override {
+        const uint32_t id = GetWaitMotionId();
+        if (id >= kWaitCursorUp && id <= kWaitTabRight) return Ended(followRow_ >= 0 ? rows_[followRow_] : tabs_);
+        return CommonPopupOwnerMenuTask::IsWaitMotionDone();
     }
 
     void OnPopupClosed(int32_t index, uint32_t) override {
@@ -311,7 +325,6 @@ public:
             SetInputLock(false);
         }
         StepRowCascade();
-        StepFollow();
         if (pendingPanel_ >= 0) {
             PlaceGuide();
             bool ended = true;
@@ -405,19 +418,16 @@ private:
         if (in.IsKeyTriggered(kKeyP)) in.KeepPointerDevice(kButtonY);
     }
 
-    // The arrows follow the focus once the motion of a focus or cursor change has ended: the tab
-    // arrows loop while the tab bar has the focus and dim ("off") while the list has it; the list
-    // arrows loop. The row (0-4) or the tab bar (-1) is followed with the id of the change; input
-    // is not held meanwhile.
-    void Follow(int32_t row, uint32_t id) {
+    // A focus, cursor or tab change waits for the motion of the row (0-4) or the tab bar (-1)
+    // with the id of the change; input is held meanwhile. When it has ended the arrows follow the
+    // focus: the tab arrows loop while the tab bar has the focus and dim ("off") while the list has
+    // it; the list arrows loop after a list move; the rows are written.
+    void WaitFollow(int32_t row, uint32_t id) {
         followRow_ = row;
-        followWait_ = static_cast<int32_t>(id);
+        ++followsArmed_;
+        WaitMotion((row >= 0 ? rows_[row] : tabs_).Get(), id);
     }
-    void StepFollow() {
-        if (followWait_ < 0) return;
-        if (!Ended(followRow_ >= 0 ? rows_[followRow_] : tabs_)) return;
-        const int32_t id = followWait_;
-        followWait_ = -1;
+    void FollowEnded(uint32_t id) {
         if (leaving_) return;
         Play(tabArrow_, focusTabs_ ? "loop" : "off", false);
         if ((id == kWaitCursorUp || id == kWaitCursorDown) && listArrow_.IsVisible()) Play(listArrow_, "loop", false);
@@ -426,15 +436,17 @@ private:
 
     void PlayScreenMotion(bool in) {
         pendingPanel_ = in ? kWaitIn : kWaitOut;
-        followWait_ = -1;
+        if (IsWaitPending() && GetWaitMotionId() >= kWaitCursorUp && GetWaitMotionId() <= kWaitTabRight) DropMotionWait();
         for (auto& p : panels_) Play(p, in ? kMotionIn : kMotionOut, false);
         tabArrow_.SetVisible(focusTabs_);
         listArrow_.SetVisible(!focusTabs_);
         Play(focusTabs_ ? tabArrow_ : listArrow_, in ? kMotionIn : kMotionOut);
         if (in) {
-            comp_.SetVisible(false);
+            Play(comp_, kMotionIn);
+            if (TideWalk::Layer* l = comp_.Get()) l->SetFrame(l->GetEndFrame());
         } else {
             Play(comp_, kMotionOut);
+            comp_.SetVisible(false);
         }
         rowsIn_ = in;
         rowAnim_ = -1;
@@ -597,7 +609,7 @@ private:
             const bool own = rate_.GetFlagA(static_cast<uint32_t>(tab_), static_cast<uint32_t>(row)) != 0;
             for (const char* c : {"list_panel0", "list_panel1"}) rows_[pos].GetCast(c).SetImageCell(lit ? 1 : own ? 2 : 0);
             Play(rows_[pos], lit ? kMotionOn : kMotionLoopOff, lit);
-            if (row == p.cursor) Follow(pos, delta > 0 ? kWaitCursorDown : kWaitCursorUp);
+            if (row == p.cursor) WaitFollow(pos, delta > 0 ? kWaitCursorDown : kWaitCursorUp);
         }
         const bool listFocus = !focusTabs_;
         for (const char* c : {"arrow_up_shadow", "arrow_up_panel"}) listArrow_.GetCast(c).SetVisible(listFocus && HasRowsAbove(p));
@@ -645,7 +657,7 @@ private:
         SetRegistrationCount(totals_[tab_]);
         MoveListCursor(0, false);
         Play(tabs_, TabMotion("on").c_str());
-        Follow(-1, kWaitCursorUp);
+        WaitFollow(-1, kWaitCursorUp);
         tabArrow_.SetVisible(true);
         Play(tabArrow_, kMotionIn);
         listArrow_.SetVisible(false);
@@ -802,8 +814,8 @@ private:
     bool inputReleased_ = false;
     int32_t rowAnim_ = -1;
     int32_t lastHit_ = -1;
-    int32_t followWait_ = -1;  // the id of the change whose motion is followed, -1 none
-    int32_t followRow_ = -1;   // its row position, -1 the tab bar
+    int32_t followRow_ = -1;  // the row position whose motion a change waits for, -1 the tab bar
+    uint32_t followsArmed_ = 0;
 };
 
 }  // namespace

@@ -334,6 +334,52 @@ TEST_F(RateRankingTest, TabArrowsFollowTheFocus) {
     }
 }
 
+// Each cursor, focus and tab change holds input until its motion has ended: a press in the very
+// next frame is lost while the list's row plays "on" (wait 3 entering the list, 4 moving down) or
+// the tab bar plays its "on" (3) or "next_on" (6 to the right).
+TEST_F(RateRankingTest, ChangesHoldInputUntilTheirMotionEnds) {
+    Board(0, 7, -1);
+    Board(1, 21, 12);
+    ASSERT_TRUE(StartRanking());
+    auto idle = [this] { return Screen() != nullptr && Screen()->IsIdle() && Owner()->GetCurrentPopup() == -1; };
+    ASSERT_TRUE(StepUntil(idle, 600));
+    // The motion of the row at a position of the list (the copies of "list" from the top down).
+    auto row = [](int index) {
+        std::vector<std::pair<float, std::string>> rows;
+        for (const TideWalk::LayerRef& layer : Screen()->GetScenePlayer()->GetScene()->Layers()) {
+            if (layer->GetName() != "list") continue;
+            float pos[2] = {}, scale[2] = {};
+            TideWalkLayerHandle(layer).GetCast("null_list_offset").GetWorldPositionAndScale(pos, scale);
+            const char* name = layer->GetCurrentAnimationName();
+            rows.emplace_back(pos[1], name != nullptr ? name : "");
+        }
+        std::sort(rows.begin(), rows.end());
+        return index < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(index)].second : std::string();
+    };
+    struct Case {
+        uint32_t button;
+        uint32_t wait;
+        const char* layer;  // nullptr: the row named below
+        int rowIndex;
+        const char* motion;  // of the layer or row after the second, held press
+    } cases[] = {
+        {kButtonDown, 3, nullptr, 1, "loop_off"},  // into the list: row 0 comes on, row 1 stays off
+        {kButtonDown, 4, nullptr, 2, "loop_off"},  // row 1 comes on; the next row is not reached
+        {kButtonUp, 3, nullptr, 0, "on"},          // back to row 0, not on to the tab bar
+        {kButtonUp, 3, "setting_panel", 0, "on_no_syussin0"},  // to the tab bar
+        {kButtonRight, 6, "setting_panel", 0, "next_on_no_syussin1"},  // not on to tab 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "button " << c.button);
+        ASSERT_TRUE(StepUntil(idle, 120));
+        Press(c.button);
+        ASSERT_TRUE(Screen()->IsWaitPending());
+        EXPECT_EQ(Screen()->GetWaitMotionId(), c.wait);
+        Press(c.button);
+        EXPECT_EQ(c.layer != nullptr ? Motion(c.layer) : row(c.rowIndex), c.motion);
+    }
+}
+
 // The count of registered players is written into its digits, and its panel is hidden each time:
 // it shows neither while the screen comes in nor after the boards have loaded nor after the focus
 // or the tab changed.
