@@ -41,6 +41,7 @@
 #include "menus/online/online_screens.h"
 #include "menus/online/online_tables.h"
 #include "menus/online/standby_panels.h"
+#include "menus/online/window_icon.h"
 #include "src/game/match/game_setting.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/game/rules/player/rule_block.h"
@@ -380,13 +381,13 @@ public:
         guide_->SetDrawLayer(kTextDrawLayer);
         guide_->ClearShadow();
         guide_->SetSpeed(0);
-        for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame", "dummy_playericon"})
-            Window().GetCast(c).SetVisible(false);
-        // The player's own icon draws itself over the window's dummy icon ("SS", the place's size).
+        // The player's own icon (the saved parts), medium size, in place of the project's stand-ins.
+        windowIcon_.Bind(GetProject(), GetScenePlayer(), Window());
+        windowIcon_.Hide();
         icons_ = new InternetMyIconTask(this);
-        MyIconSlotDesc iconSlot;
-        iconSlot.size = 3;
+        const MyIconSlotDesc iconSlot = windowIcon_.Slot();
         icons_->SetIconSlots(&iconSlot, 1);
+        icons_->SetMainIcon(save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(), save::GetPlayerIconFrame());
         SetHintLayout(1);
         LoadSeBanksForSet(2);
         PlayBgm(0, 4);
@@ -395,6 +396,7 @@ public:
         UpdateRichPresence(&presence_);
     }
     ~LeagueEntryScreen() override {
+        windowIcon_.Release();
         DestroyPopups();
         StopAllSeImmediately();
         StopVoicesAndUnloadVoiceBanks();
@@ -569,8 +571,9 @@ private:
         } else {
             std::snprintf(national, sizeof national, "-");
         }
-        icons_->SetIcon(Window().GetCast("dummy_playericon"), 0, me.iconCharacter, me.iconBackground, me.iconFrame);
-        icons_->SetIconVisible(0, true);
+        // Parts that did not load at construction (the size archive still opening) are tried again.
+        icons_->SetMainIcon(save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(), save::GetPlayerIconFrame());
+        windowIcon_.Show(*icons_);
         const int32_t character = Gumo::ClampCharacterId(me.character);
         for (const char* c : {"chara", "chara_name"}) {
             Window().GetCast(c).SetImageCell(character);
@@ -623,6 +626,7 @@ private:
     MessageManager* fields_[kFields] = {};
     MessageManager* name_ = nullptr;
     InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
+    WindowIcon windowIcon_{WindowIcon::kPlayerWindow};
     MessageManager* guide_ = nullptr;
     int32_t selected_ = 0;
     int32_t pending_ = -1;

@@ -56,6 +56,7 @@
 #include "menus/online/online_screens.h"
 #include "menus/online/online_tables.h"
 #include "menus/online/pointer_areas.h"
+#include "menus/online/window_icon.h"
 #include "src/game/online/online_records.h"
 #include "src/game/rules/player/rule_block.h"
 #include "src/graphic/text/message_manager.h"
@@ -200,12 +201,14 @@ public:
         guide_ = MakeText(this, kNetTable, 1, 0);
         for (int i = 0; i < 5; ++i)
             for (int k = 0; k < 3; ++k) rowTexts_[i][k] = MakeText(this, nullptr, 4, 0);
-        for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame", "dummy_playericon"})
-            Window().GetCast(c).SetVisible(false);
-        // Icon slot 0 is the player window's, 1-5 the rows'; they draw themselves over the dummies.
+        // Icon slot 0 is the player window's (medium size, its parts in place of the project's
+        // stand-ins); 1-5 the rows', which draw themselves over their dummies.
+        windowIcon_.Bind(GetProject(), GetScenePlayer(), Window());
+        windowIcon_.Hide();
         icons_ = new InternetMyIconTask(this);
         MyIconSlotDesc iconSlots[6];
-        for (auto& d : iconSlots) d.size = kIconSize;
+        iconSlots[0] = windowIcon_.Slot();
+        for (int i = 1; i < 6; ++i) iconSlots[i].size = kIconSize;
         icons_->SetIconSlots(iconSlots, 6);
         Gumo::Online::MemberInfo me{};
         if (link_ != nullptr && link_->GetOwnProfile(&me)) hometown_ = me.hometown != 0 ? me.hometown : me.otherHometown;
@@ -217,6 +220,7 @@ public:
         StartBgm(0);
     }
     ~RateRankingScreen() override {
+        windowIcon_.Release();
         DestroyPopups();
         StopAllSeImmediately();
         StopVoicesAndUnloadVoiceBanks();
@@ -697,7 +701,7 @@ private:
         const On::RateUserData* row = index >= 0 ? rate_.GetRow(static_cast<uint32_t>(tab_), static_cast<uint32_t>(index)) : nullptr;
         const char16_t* dash = u"-";
         if (row == nullptr) {
-            icons_->SetIconVisible(0, false);
+            windowIcon_.Hide();
             Window().GetCast("chara").SetVisible(false);
             Window().GetCast("chara_name").SetVisible(false);
             comp_.SetVisible(false);
@@ -706,7 +710,9 @@ private:
             return;
         }
         PlaceString(name_, "sysfont0", row->GetName());
-        ShowIcon(0, Window().GetCast("dummy_playericon"), row->GetIconParts());
+        const uint8_t* parts = row->GetIconParts();
+        icons_->SetMainIcon(parts[0], parts[1], parts[2]);
+        windowIcon_.Show(*icons_);
         if (row->GetTopFlag() != 0) {
             comp_.SetVisible(true);
             Play(comp_, "loop");
@@ -791,7 +797,8 @@ private:
     MessageManager* windowTexts_[4] = {};
     MessageManager* name_ = nullptr;
     InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
-    static constexpr uint32_t kIconSize = 3;  // "SS", the size of the window's and rows' icon places
+    static constexpr uint32_t kIconSize = 3;  // "SS", the size of the rows' icon places
+    WindowIcon windowIcon_{WindowIcon::kPlayerWindow};
     MessageManager* guide_ = nullptr;
     MessageManager* rowTexts_[5][3] = {};
     On::RateListData rate_;

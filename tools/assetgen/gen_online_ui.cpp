@@ -599,6 +599,23 @@ std::string CharaTextureDecl() {
     return s.str();
 }
 
+// The player window's icon: the stand-in textures that the loaded medium-size parts replace,
+// and the window's casts that show them (background, picture, frame over each other) under the
+// null cast "dummy_playericon".
+std::string WindowIconTextureDecl() {
+    std::ostringstream s;
+    for (const char* part : {"dummy_playericon_bg_m", "dummy_playericon_chara_m", "dummy_playericon_frame_m"})
+        s << "texture " << part << " size 8 8\ncrop 0 0 1 1\n";
+    return s.str();
+}
+std::string WindowIconCasts(int x, int y) {
+    std::ostringstream s;
+    s << "    cast dummy_playericon parent frame pos " << x << " " << y << "\n";
+    for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame"})
+        s << "    cast " << c << " image parent frame pos " << x << " " << y << " size 64 64 cell " << c << "_m 0 hidden\n";
+    return s.str();
+}
+
 std::vector<std::string> CharaNames() {
     static const char* codes[24] = {"Ami", "Bel", "Cal", "Dor", "Eri", "Fin", "Gus", "Hal", "Ivy", "Jon", "Kai", "Lux",
                                     "Mio", "Nel", "Oto", "Pam", "Qin", "Ren", "Sal", "Tet", "Uma", "Vex", "Wen", "Yan"};
@@ -616,7 +633,8 @@ std::string Field(const std::string& anchor, const std::string& caption, float x
 
 std::string LeagueText() {
     std::ostringstream s;
-    s << "project default_scene puzzleleague\n" << CommonTextures() << LabelTextureDecl() << CharaTextureDecl();
+    s << "project default_scene puzzleleague\n" << CommonTextures() << LabelTextureDecl() << CharaTextureDecl()
+      << WindowIconTextureDecl();
     s << NameTextureDecl("chara_names", 24) << NameTextureDecl("rule_cells", 8);
     s << PanelTexture("panel_search", "d8583cff") << PanelTexture("panel_rank", "2f78d8ff")
       << PanelTexture("panel_setting", "6a6a8aff") << PanelTexture("badge", "e0b030ff", "fff0b0ff");
@@ -639,8 +657,7 @@ std::string LeagueText() {
     player << "\n    cast chara_name image parent frame pos -300 40 size " << kNameW << " " << kNameH;
     for (int i = 0; i < 24; ++i) player << " cell chara_names " << i;
     player << "\n";
-    for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame", "dummy_playericon"})
-        player << "    cast " << c << " image parent frame pos 330 -250 size 64 64 cell white 0 hidden\n";
+    player << WindowIconCasts(330, -250);
     player << Field("danni_sysfont", "Rank", 170, -160) << Field("reito_sysfont", "Rate", 170, -100)
            << Field("syozoku_sysfont", "League", 170, -40) << Field("syusinti_sysfont", "Hometown", 170, 20)
            << Field("tiiki_sysfont", "Area place", 170, 110) << Field("zenkoku_sysfont", "National place", 170, 170);
@@ -757,7 +774,8 @@ std::vector<std::string> DigitNames() {
 
 std::string RateRankingText() {
     std::ostringstream s;
-    s << "project default_scene rateranking\n" << CommonTextures() << LabelTextureDecl() << CharaTextureDecl();
+    s << "project default_scene rateranking\n" << CommonTextures() << LabelTextureDecl() << CharaTextureDecl()
+      << WindowIconTextureDecl();
     s << NameTextureDecl("chara_names", 24) << NameTextureDecl("tab_names", 8) << NameTextureDecl("area_names", 182)
       << NameTextureDecl("digits", 10) << PanelTexture("badge", "e0b030ff", "fff0b0ff");
     s << "texture list_cells size 192 64\npaint rrect 2 2 60 60 14 22345cff\npaint rrect 66 2 60 60 14 3a6fd6ff\n"
@@ -864,8 +882,7 @@ std::string RateRankingText() {
     player << "\n    cast chara_name image parent frame pos -280 70 size " << kNameW << " " << kNameH;
     for (int i = 0; i < 24; ++i) player << " cell chara_names " << i;
     player << "\n";
-    for (const char* c : {"dummy_playericon_bg", "dummy_playericon_chara", "dummy_playericon_frame", "dummy_playericon"})
-        player << "    cast " << c << " image parent frame pos 330 -220 size 64 64 cell white 0 hidden\n";
+    player << WindowIconCasts(330, -220);
     player << Field("danni_sysfont", "Rank", 180, -120) << Field("reito_sysfont", "Rate", 180, -50)
            << Field("syozoku_sysfont", "League", 180, 20) << Field("syusinti_sysfont", "Hometown", 180, 90);
     WindowLayer(s, "player_window", "frame", 1390, 470, 860, 540, player.str());

@@ -47,6 +47,40 @@ protected:
         return StepUntil([this] { return TopScreen() == kScreenLeague && Screen() != nullptr && Screen()->IsIdle(); });
     }
     CommonPopupOwnerMenuTask* Owner() { return dynamic_cast<CommonPopupOwnerMenuTask*>(Screen()); }
+    // Icon slot 0 of the loader in the medium size, its three parts loaded and drawn in place of
+    // the stand-ins "dummy_playericon_*_m", the player window's icon casts shown.
+    static void ExpectWindowIcon(InternetMyIconTask* icons) {
+        ASSERT_NE(icons, nullptr);
+        TideWalkScenePlayer* player = Screen()->GetScenePlayer();
+        const TextureOverrideTable* overrides = player->GetTextureOverrides();
+        ASSERT_NE(overrides, nullptr);
+        const TideWalkLayerHandle window = player->GetLayer("player_window");
+        const struct {
+            int part;
+            const char *texture, *cast;
+        } parts[] = {{kMyIconBackground, "dummy_playericon_bg_m", "dummy_playericon_bg"},
+                     {kMyIconCharacter, "dummy_playericon_chara_m", "dummy_playericon_chara"},
+                     {kMyIconFrame, "dummy_playericon_frame_m", "dummy_playericon_frame"}};
+        for (const auto& p : parts) {
+            SCOPED_TRACE(p.texture);
+            ResTex* loaded = icons->GetPartTexture(0, p.part);
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(icons->GetPartSprite(0, p.part), nullptr) << "the slot does not draw itself";
+            const int32_t index = Screen()->GetProject()->FindTextureIndex(p.texture);
+            ASSERT_GE(index, 0);
+            ASSERT_LT(static_cast<size_t>(index), overrides->entries.size());
+            EXPECT_EQ(overrides->entries[static_cast<size_t>(index)].texture, loaded);
+            ASSERT_NE(window.GetCast(p.cast).Get(), nullptr);
+            EXPECT_FALSE(window.GetCast(p.cast).Get()->IsHidden());
+        }
+        EXPECT_EQ(icons->GetDummyTextureIds(0)[0], static_cast<uint32_t>(Screen()->GetProject()->FindTextureIndex("dummy_playericon_bg_m")));
+    }
+    // The screen's icon loader (its child task).
+    static InternetMyIconTask* Icons() {
+        for (TaskBase* t = Screen() != nullptr ? Screen()->FirstChild() : nullptr; t != nullptr; t = t->NextSibling())
+            if (auto* icons = dynamic_cast<InternetMyIconTask*>(t)) return icons;
+        return nullptr;
+    }
 };
 
 TEST_F(LeagueScreensTest, ButtonsLeadToMatchingRankingAndBack) {
@@ -59,6 +93,14 @@ TEST_F(LeagueScreensTest, ButtonsLeadToMatchingRankingAndBack) {
     ASSERT_TRUE(StepUntil([this] { return TopScreen() == kScreenRateRanking; }));
     Steps(5);
     EXPECT_EQ(link.frees, 0);
+}
+
+// The player window shows the player's own icon: icon slot 0 in the medium size, its parts in
+// place of the project's stand-ins.
+TEST_F(LeagueScreensTest, TheEntrysPlayerIconReplacesTheStandIns) {
+    ASSERT_TRUE(StartLeague());
+    Steps(30);
+    ExpectWindowIcon(Icons());
 }
 
 // The league entry tells the store the player is in the league lobby: the status asks for the
@@ -256,12 +298,6 @@ protected:
         const char* name = l.Get() != nullptr ? l.Get()->GetCurrentAnimationName() : nullptr;
         return name != nullptr ? name : "";
     }
-    // The screen's icon loader (its child task).
-    static InternetMyIconTask* Icons() {
-        for (TaskBase* t = Screen() != nullptr ? Screen()->FirstChild() : nullptr; t != nullptr; t = t->NextSibling())
-            if (auto* icons = dynamic_cast<InternetMyIconTask*>(t)) return icons;
-        return nullptr;
-    }
 };
 
 // Without a hometown only the two national boards are requested; the loading logo stays at least
@@ -378,6 +414,18 @@ TEST_F(RateRankingTest, ChangesHoldInputUntilTheirMotionEnds) {
         Press(c.button);
         EXPECT_EQ(c.layer != nullptr ? Motion(c.layer) : row(c.rowIndex), c.motion);
     }
+}
+
+// The player window's icon is icon slot 0 in the medium size: the loaded parts of the cursor row
+// take the place of the project's stand-ins in the screen's scene, and the window's icon casts show.
+TEST_F(RateRankingTest, ThePlayerWindowIconReplacesTheStandIns) {
+    Board(0, 7, -1);
+    Board(1, 21, 12);
+    ASSERT_TRUE(StartRanking());
+    ASSERT_TRUE(StepUntil([this] { return Screen() != nullptr && Screen()->IsIdle() && Owner()->GetCurrentPopup() == -1; }, 600));
+    Press(kButtonDown);
+    Steps(30);
+    ExpectWindowIcon(Icons());
 }
 
 // The count of registered players is written into its digits, and its panel is hidden each time:
