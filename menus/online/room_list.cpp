@@ -57,6 +57,7 @@
 #include "menus/online/room_record.h"
 #include "menus/online/room_screens.h"
 #include "menus/online/room_ui.h"
+#include "menus/online/window_icon.h"
 #include "src/game/online/online_menu_state.h"
 #include "src/game/online/room_info.h"
 #include "menus/frame/footer_click.h"
@@ -147,9 +148,11 @@ public:
         ShowLayer("style_icon", false);
         ReservePopups(5);
         for (int32_t i = 0; i < 5; ++i) RegisterPopup(i, CreateInternetPopup(kPopupIds[i], this));
+        // The owner's icon in the largest size, its parts in place of the project's stand-ins.
+        ownerIcon_.Bind(GetProject(), GetScenePlayer(), Layer("info_panel"));
+        ownerIcon_.Hide();
         icons_ = new InternetMyIconTask(this);
-        MyIconSlotDesc slot{};
-        slot.size = 2;  // "S": the height of the panel's head
+        const MyIconSlotDesc slot = ownerIcon_.Slot();
         icons_->SetIconSlots(&slot, 1);
         ShowMessage("index_club", "title", kRoomTextLabels, kLabelRoomList);
         ShowMessage("touroku_panel", "hints", kRoomTextLabels, kLabelListKeys);
@@ -164,6 +167,7 @@ public:
         StartBgm(0);
     }
     ~RoomListScreen() override {
+        ownerIcon_.Release();
         if (link_ != nullptr && link_->HasRankingManager()) link_->FreeBoards();
     }
 
@@ -565,16 +569,13 @@ private:
         ShowText("info_panel", "owner_txt", has ? RoomTitle(r, 16) : none);
         // The owner's icon, or the player's own with no room listed.
         if (icons_ != nullptr) {
-            TideWalkLayerHandle panel = Layer("info_panel");
             if (has) {
-                icons_->SetIcon(panel ? panel.GetCast("dummy_playericon0") : TideWalkCastHandle(), 0, r.iconCharacter,
-                                r.iconBackground, r.iconFrame);
+                icons_->SetMainIcon(r.iconCharacter, r.iconBackground, r.iconFrame);
             } else {
-                icons_->SetIcon(panel ? panel.GetCast("dummy_playericon0") : TideWalkCastHandle(), 0,
-                                save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(),
-                                save::GetPlayerIconFrame());
+                icons_->SetMainIcon(save::GetPlayerIconCharacter(), save::GetPlayerIconBackground(),
+                                    save::GetPlayerIconFrame());
             }
-            icons_->SetIconVisible(0, true);
+            ownerIcon_.Show(*icons_);
         }
         // Image cells: the rule type; the member limit - 2 (3: no room); the tag 0..4 (5: no room).
         ShowImageCell("info_panel", "info_panel_ingame_mode_txt", ruleType_ == 1 ? 1 : 0);
@@ -623,6 +624,7 @@ private:
 
     MessageManager* notice_ = nullptr;  // a task under the screen
     InternetMyIconTask* icons_ = nullptr;  // a child task: dies with the screen
+    WindowIcon ownerIcon_{WindowIcon::kRoomOwner};
     RoomRows* rows_ = nullptr;  // the list (list_), as the room rows
     std::vector<RoomItem> items_;
     uint32_t ruleType_ = 0;

@@ -61,6 +61,9 @@ public:
         s << "texture tri_u size 64 64\npaint tri 6 52 58 52 32 10 ffffffff\ncrop 0 0 1 1\n";
         s << "texture tri_d size 64 64\npaint tri 6 12 58 12 32 54 ffffffff\ncrop 0 0 1 1\n";
         s << "texture pip size 32 32\npaint disc 16 16 13 ffffffff\ncrop 0 0 1 1\n";
+        // The stand-ins of the room owner's icon (the loaded parts take their place).
+        for (const char* part : {"dummy_playericon_bg_ll", "dummy_playericon_chara_ll", "dummy_playericon_frame_ll"})
+            s << "texture " << part << " size 8 8\ncrop 0 0 1 1\n";
     }
     std::ostringstream s;
 
@@ -470,6 +473,10 @@ void InfoPanel(Ui& u, float x, float y) {
     u.Panel("head_fever", "all", 0, -340, 820, 90, "c8602eff", false, true);
     u.Panel("owner_ring", "all", -370, -340, 114, 114, kGold, true, true);
     u.Plain("dummy_playericon0", -370, -340, "all");  // the owner's icon (sprites follow it)
+    // The owner's icon drawn in the scene (background, picture, frame), hidden until loaded.
+    for (const char* part : {"bg", "chara", "frame"})
+        u.s << "    cast dummy_playericon_" << part << "0 image parent all pos -370 -340 size 100 100 cell dummy_playericon_" << part
+            << "_ll 0 hidden\n";
     u.Sys("owner_txt", "all", -35, -340, 470, 64, 1.0f, "ffffffff", "left");
     const RoomWords cells;
     u.s << "    cast info_panel_ingame_mode_txt image parent all pos -200 -250 size 400 48"

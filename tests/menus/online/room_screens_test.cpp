@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "menus/frame/menu_scene.h"
+#include "menus/internet/my_icon.h"
 #include "menus/online/online_link.h"
 #include "menus/online/online_screens.h"
 #include "menus/online/room_link.h"
@@ -13,6 +14,8 @@
 #include "src/game/online/online_menu_state.h"
 #include "src/graphic/tidewalk/image_cast.h"
 #include "src/graphic/tidewalk/layer.h"
+#include "src/graphic/res_tex.h"
+#include "src/graphic/tidewalk/scene_player.h"
 #include "src/platform/input/text_input.h"
 #include "tests/menus/footer_hint_spots.h"
 #include "tests/menus/online/fake_room_link.h"
@@ -123,6 +126,42 @@ TEST_F(RoomScreens, ListSearchesTheChosenRuleAndLeavesOutBadRooms) {
     EXPECT_EQ(hub.joins, 1);
     EXPECT_EQ(hub.joinedIndex, 0);
     EXPECT_TRUE(Reaches(kScreenClubStandby));
+}
+
+// The information panel's owner icon is icon slot 0 in the largest size ("LL", 256 pixels): the
+// loaded parts take the place of the project's stand-ins "dummy_playericon_*_ll" in the screen's
+// scene and the panel's casts "dummy_playericon_bg0", "_chara0", "_frame0" show.
+TEST_F(RoomScreens, TheOwnersIconReplacesTheStandIns) {
+    AddRooms();
+    ASSERT_TRUE(Open(kScreenClubSelect));
+    Steps(30);
+    InternetMyIconTask* icons = nullptr;
+    for (TaskBase* t = Screen()->FirstChild(); t != nullptr && icons == nullptr; t = t->NextSibling())
+        icons = dynamic_cast<InternetMyIconTask*>(t);
+    ASSERT_NE(icons, nullptr);
+    TideWalkScenePlayer* player = Screen()->GetScenePlayer();
+    const TextureOverrideTable* overrides = player->GetTextureOverrides();
+    ASSERT_NE(overrides, nullptr);
+    const TideWalkLayerHandle panel = player->GetLayer("info_panel");
+    const struct {
+        int part;
+        const char *texture, *cast;
+    } parts[] = {{kMyIconBackground, "dummy_playericon_bg_ll", "dummy_playericon_bg0"},
+                 {kMyIconCharacter, "dummy_playericon_chara_ll", "dummy_playericon_chara0"},
+                 {kMyIconFrame, "dummy_playericon_frame_ll", "dummy_playericon_frame0"}};
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.texture);
+        ResTex* loaded = icons->GetPartTexture(0, p.part);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Width(), 256);
+        EXPECT_EQ(icons->GetPartSprite(0, p.part), nullptr) << "the slot does not draw itself";
+        const int32_t index = Screen()->GetProject()->FindTextureIndex(p.texture);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(static_cast<size_t>(index), overrides->entries.size());
+        EXPECT_EQ(overrides->entries[static_cast<size_t>(index)].texture, loaded);
+        ASSERT_NE(panel.GetCast(p.cast).Get(), nullptr);
+        EXPECT_FALSE(panel.GetCast(p.cast).Get()->IsHidden());
+    }
 }
 
 TEST_F(RoomScreens, RowsShowTitlesInEveryScriptAndTableTexts) {
