@@ -34,10 +34,13 @@ void SignIn(gumo::store::Hub& hub, Sink& sink, gumo::store::Hub::SessionId s, co
   hub.Receive(s, f.data() + 4, f.size() - 4);
 }
 
+constexpr gumo::store::HubFaults kFaults{3, 10, 10, 1, 2};
+constexpr uint64_t kLongestHold = uint64_t(kFaults.delayTicks + kFaults.reorderTicks);
+
 struct World {
   World() {
     db.Open(":memory:");
-    hub = std::make_unique<gumo::store::Hub>(&db, gumo::store::HubFaults{3, 10, 10, 1, 2});
+    hub = std::make_unique<gumo::store::Hub>(&db, kFaults);
     // A second member so lobby, chat and packet paths have someone to reach.
     peerSession = hub->Connect(&sink);
     // A fixed key, so the seeds can address the peer's id.
@@ -69,5 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   hub.Tick(++tick);
   hub.Disconnect(s);
+  // The clock then runs past the longest hold, so every packet this input made the hub hold is
+  // delivered within it: no input leaves memory behind for the next, and the leak check after an
+  // input sees the hub as it was before.
+  tick += kLongestHold;
+  hub.Tick(tick);
   return 0;
 }
