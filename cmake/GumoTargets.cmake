@@ -130,8 +130,11 @@ endfunction()
 # gumo_test_processors(NAME COUNT SUITE ...): each test of the GoogleTest suites SUITE of NAME (a
 # gumo_test of this folder) holds COUNT of ctest's parallel slots (-j) while it runs. For tests that
 # run several programs of their own (game instances and a hub): started together on a small
-# machine, they starve each other past their waits. The tests are known only once the folder's
-# program has been listed, so a file that ctest reads after the discovered tests sets it.
+# machine, they starve each other past their waits. Where the test command runs ctest with fewer
+# than four slots (GUMO_CTEST_JOBS), such tests instead take one slot and a lock they share, so
+# they run one at a time beside the other tests rather than alone (most of their time is spent
+# waiting on the clock). The tests are known only once the folder's program has been listed, so a
+# file that ctest reads after the discovered tests sets it.
 function(gumo_test_processors name count)
   get_directory_property(host GUMO_TEST_HOST)
   if(NOT host)
@@ -142,7 +145,11 @@ function(gumo_test_processors name count)
   file(WRITE ${file}
     "foreach(t IN LISTS ${host}_TESTS)\n"
     "  if(t MATCHES \"^(${suites})\\\\.\")\n"
-    "    set_tests_properties(\${t} PROPERTIES PROCESSORS ${count})\n"
+    "    if(DEFINED ENV{GUMO_CTEST_JOBS} AND \"\$ENV{GUMO_CTEST_JOBS}\" LESS 4)\n"
+    "      set_tests_properties(\${t} PROPERTIES RESOURCE_LOCK gumo_instances)\n"
+    "    else()\n"
+    "      set_tests_properties(\${t} PROPERTIES PROCESSORS ${count})\n"
+    "    endif()\n"
     "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})

@@ -89,6 +89,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The software rasteriser draws in the test's own thread: ctest already keeps every core busy, and
 # the rasteriser's helper threads cost a quarter more processor time for the same frames.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+# ctest's slot count, read where the tests that run several game instances are set up (with fewer
+# than four slots they take turns beside the other tests instead of holding two slots each).
+export GUMO_CTEST_JOBS=$jobs
 status=0
 echo "== tests: sanitizer build ($build)"
 phase "tests: sanitizer build" run_ctest "$build" || status=1
