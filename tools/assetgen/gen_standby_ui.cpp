@@ -239,12 +239,13 @@ void IndexLayer(std::ostringstream& s, const std::string& layer, int title) {
 }
 
 // The greeting thumbnails' pictures (the files "greeting_tmb_NN_bc3.dat"), drawn at this size.
-constexpr int kThumbW = 152, kThumbH = 112;
-// Thumbnail centres stand this far apart; the third one ends left of the greeting button.
-constexpr float kThumbStep = 180;
+constexpr int kThumbW = 144, kThumbH = 112;
+// Thumbnail centres stand this far apart (their frames 8 px apart).
+constexpr float kThumbStep = 172;
 
-// The first thumbnail's centre.
-constexpr float kThumbX0 = 200;
+// The first thumbnail's centre: the arrow left of it stays on the screen, and the third one ends
+// at x 570, left of the greeting button (from x 576).
+constexpr float kThumbX0 = 140;
 
 // Thumbnails "greeting_tmb1".."greeting_tmb3" (textures tmb_1..tmb_3) and "greeting_tmb_arrow".
 void ThumbnailLayers(std::ostringstream& s, float x0, float y) {
@@ -273,7 +274,7 @@ void ThumbnailLayers(std::ostringstream& s, float x0, float y) {
             Anim(s, m, 8).Cast("tmb_root").Track("color_a", {{0, 1}, {8, 0}}).Track("pos_y", {{0, y}, {8, y + 30}});
         Anim(s, "loop", 60, true).Cast("tmb_root").Set("color_a", 1).Set("pos_y", y);
     }
-    const float arrowX = x0 - static_cast<float>(kThumbW) / 2 - 48;
+    const float arrowX = x0 - static_cast<float>(kThumbW) / 2 - 40;
     s << "  layer greeting_tmb_arrow\n    cast tmb_arrow image pos " << F(arrowX) << " " << F(y)
       << " size 48 48 cell arrows 1\n";
     InOut(s, "tmb_arrow", arrowX, y, -30, 0);
@@ -549,8 +550,9 @@ std::string LeagueText() {
             Anim(s, m, 8).Cast("notice_root").Track("color_a", {{0, 1}, {8, 0}});
     }
     TimeLayer(s, 960, 660);
-    // The greeting button starts right of the third greeting thumbnail (it ends at x 646).
-    ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, 854, {840, 1240});
+    // The buttons stand over the areas a pointer presses them by (Greeting x 568-945, Ready
+    // 972-1346), right of the greeting thumbnails.
+    ButtonAnchors(s, "pos_button_2", {"pos_button2_0", "pos_button2_1"}, 854, {756, 1159});
     ThumbnailLayers(s, kThumbX0, 800);
     ButtonLayer(s, 3);
     MarkLayer(s);
